@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "extended.h"
+
+namespace calc {
+
+// A plain arbitrary-size unsigned integer: only the few operations the exact
+// number conversions need, for the rare texts and values that do not fit in
+// 128 bits.
+class BigUnsigned {
+ public:
+  explicit BigUnsigned(uint64_t value = 0);
+
+  static BigUnsigned PowerOfFive(int64_t exponent);
+
+  bool IsZero() const { return limbs_.empty(); }
+  int64_t BitLength() const;
+
+  void MultiplySmall(uint64_t factor);
+  void Multiply(const BigUnsigned& other);
+  void ShiftLeft(int64_t bits);
+  // Divides in place; returns the remainder.
+  uint64_t DivideSmall(uint64_t divisor);
+  // this -= other; requires this >= other.
+  void Subtract(const BigUnsigned& other);
+  int Compare(const BigUnsigned& other) const;
+
+  // The bits from `from` upwards (at most 128 of them), and whether any bit
+  // below `from` is set.
+  u128 BitsFrom(int64_t from) const;
+  bool AnyBitBelow(int64_t position) const;
+
+  uint64_t Low64() const { return limbs_.empty() ? 0 : limbs_[0]; }
+
+ private:
+  void Trim();
+  std::vector<uint64_t> limbs_;  // least significant first, no leading zeros
+};
+
+}  // namespace calc

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "calc/keys.h"
+
+namespace replay {
+
+// What a replay drives: the engine behind a stand-in window, or the real
+// window. Texts are code page 932 bytes.
+class Target {
+ public:
+  // Called for each box the target shows and closes during an event.
+  struct Observer {
+    std::function<void(const std::string& notice)> notice;
+    std::function<void(const std::string& box_text)> error;  // period included
+  };
+
+  virtual ~Target() = default;
+
+  // A mouse click on a key: press and release over it.
+  virtual void Click(calc::Key key) = 0;
+  // The user clicks into the display, selects all of it and types `text`;
+  // the display's input limit applies to what is typed.
+  virtual void Type(const std::string& text) = 0;
+
+  virtual std::string DisplayText() const = 0;
+  // Accumulator, PendingOp, EntryValue, PointState.
+  virtual void Registers(double out[4]) const = 0;
+};
+
+}  // namespace replay
