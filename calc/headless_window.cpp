@@ -1,0 +1,43 @@
+#include "headless_window.h"
+
+#include <string>
+
+#include "cp932.h"
+#include "error_texts.h"
+#include "exceptions.h"
+
+namespace calc {
+
+HeadlessWindow::HeadlessWindow(BoxListener listener) : listener_(std::move(listener)) {}
+
+void HeadlessWindow::ShowNotice(const AnsiString& text) {
+  if (listener_) listener_(BoxKind::Notice, text);
+}
+
+void HeadlessWindow::Click(Key key) {
+  try {
+    // The focus moves when the button goes down: the display's exit runs
+    // then, before the key's click on release.
+    if (display_focused_) {
+      display_focused_ = false;
+      calculator_.DisplayExit();
+    }
+    calculator_.Press(key);
+  } catch (const Exception& error) {
+    if (listener_) listener_(BoxKind::Error, ErrorBoxText(error.Message));
+  }
+}
+
+void HeadlessWindow::Type(std::string_view cp932) {
+  display_focused_ = true;  // a mouse click into the display: no exit runs
+  if (cp932.empty()) return;
+  std::string text;  // the first character replaces the whole selection
+  for (size_t i = 0; i < cp932.size();) {
+    const size_t width = Cp932CharLength(cp932, i);
+    if (text.size() + width <= static_cast<size_t>(kMaxLength)) text.append(cp932.substr(i, width));
+    i += width;
+  }
+  text_ = AnsiString(std::move(text));
+}
+
+}  // namespace calc
