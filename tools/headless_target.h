@@ -1,0 +1,22 @@
+#pragma once
+
+#include "calc/headless_window.h"
+#include "replay_target.h"
+
+namespace replay {
+
+// Replays on the engine alone, behind a window without a screen.
+class HeadlessTarget : public Target {
+ public:
+  explicit HeadlessTarget(Observer observer);
+
+  void Click(calc::Key key) override { window_.Click(key); }
+  void Type(const std::string& cp932) override { window_.Type(cp932); }
+  std::string DisplayText() const override { return window_.DisplayText().bytes(); }
+  void Registers(double out[4]) const override;
+
+ private:
+  calc::HeadlessWindow window_;
+};
+
+}  // namespace replay
