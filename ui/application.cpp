@@ -1,0 +1,69 @@
+#include "application.h"
+
+#include <QFont>
+#include <QFontDatabase>
+#include <QMouseEvent>
+
+#include "button.h"
+#include "design_font.h"
+#include "error_box.h"
+#include "executable_title.h"
+#include "format_settings_reader.h"
+
+TApplication* Application = nullptr;
+
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
+  ReadFormatSettings();
+  title_ = TitleFromExecutablePath(applicationFilePath());
+  if (!QFontDatabase::hasFamily(kDesignFontName))
+    QFont::insertSubstitution(kDesignFontName, kStandInFontName);
+  Application = this;
+}
+
+TApplication::~TApplication() {
+  forms_.clear();
+  main_form_ = nullptr;
+  if (Application == this) Application = nullptr;
+}
+
+void TApplication::Run() {
+  if (main_form_ == nullptr) return;
+  main_form_->Show();
+  exec();
+}
+
+void TApplication::HandleException() {
+  if (QWidget* grabber = QWidget::mouseGrabber()) grabber->releaseMouse();
+  try {
+    throw;
+  } catch (const calc::Exception& error) {
+    ShowException(error);
+  } catch (const std::exception& error) {
+    ShowException(calc::Exception(error.what()));
+  }
+}
+
+void TApplication::ShowException(const calc::Exception& error) {
+  ShowErrorBox(title_, error.Message);
+}
+
+bool TApplication::notify(QObject* receiver, QEvent* event) {
+  // Only the left button works a key: another button neither presses it nor
+  // takes the focus to it.
+  const QEvent::Type type = event->type();
+  if ((type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) &&
+      static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton &&
+      dynamic_cast<TButton*>(receiver) != nullptr)
+    return false;
+  try {
+    return QApplication::notify(receiver, event);
+  } catch (...) {
+    HandleException();
+    return true;
+  }
+}
+
+bool TApplication::event(QEvent* event) {
+  if (event->type() == QEvent::LocaleChange) ReadFormatSettings();
+  return QApplication::event(event);
+}

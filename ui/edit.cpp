@@ -1,0 +1,140 @@
+#include "edit.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QFocusEvent>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QList>
+#include <QMenu>
+#include <QRegularExpression>
+
+#include "application.h"
+#include "cp932_text.h"
+#include "invalid_operation.h"
+
+namespace {
+
+// Focus that comes from the keyboard or the program selects the whole text;
+// a mouse click places the caret, and a window that is activated again gets
+// back the selection it had.
+bool SelectsAll(Qt::FocusReason reason) {
+  return reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+         reason == Qt::ShortcutFocusReason || reason == Qt::OtherFocusReason;
+}
+
+// Focus that only leaves for another window (or a popup menu of this one)
+// and comes back unchanged.
+bool LeavesTheWindowOnly(Qt::FocusReason reason) {
+  return reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason ||
+         reason == Qt::MenuBarFocusReason;
+}
+
+}  // namespace
+
+TEdit::TEdit(QWidget* parent) : QLineEdit(parent) {
+  setAcceptDrops(false);  // input arrives only by typing and pasting
+}
+
+calc::AnsiString TEdit::Text() const { return AnsiFromQString(text()); }
+
+void TEdit::SetText(const calc::AnsiString& text) {
+  if (text == Text()) return;
+  setText(QStringFromAnsi(text));
+}
+
+void TEdit::SetFocus() {
+  if (!window()->isVisible() || !isVisible() || !isEnabled()) throw EInvalidOperation();
+  setFocus(Qt::OtherFocusReason);
+  // In a window that is not active Qt only records the focus, and the focus
+  // comes back later as an activation, which selects nothing.
+  if (!hasFocus()) selectAll();
+}
+
+void TEdit::focusInEvent(QFocusEvent* event) {
+  QLineEdit::focusInEvent(event);
+  if (SelectsAll(event->reason())) selectAll();
+}
+
+void TEdit::focusOutEvent(QFocusEvent* event) {
+  QLineEdit::focusOutEvent(event);
+  if (LeavesTheWindowOnly(event->reason())) return;
+  // Qt has already moved the focus: the new owner is known here, before it is
+  // told, and before a mouse press reaches it.
+  const QWidget* next = QApplication::focusWidget();
+  if (next == nullptr || next == this || next->window() != window()) return;
+  if (OnExit) Application->Dispatch([this] { OnExit(this); });
+}
+
+void TEdit::keyPressEvent(QKeyEvent* event) {
+  if (event->matches(QKeySequence::Paste)) {
+    if (!isReadOnly()) PasteAdmissible();
+    event->accept();
+    return;
+  }
+  const QString typed = event->text();
+  const bool character = !typed.isEmpty() && QChar::isPrint(typed.toUcs4().front()) &&
+                         !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier |
+                                                 Qt::MetaModifier));
+  if (character && !isReadOnly()) {
+    // A character that would not fit is refused whole.
+    const QString admitted = Admissible(typed);
+    if (!admitted.isEmpty()) insert(admitted);
+    event->accept();
+    return;
+  }
+  QLineEdit::keyPressEvent(event);
+}
+
+void TEdit::inputMethodEvent(QInputMethodEvent* event) {
+  if (event->commitString().isEmpty()) {
+    QLineEdit::inputMethodEvent(event);
+    return;
+  }
+  QInputMethodEvent admitted(event->preeditString(), event->attributes());
+  admitted.setCommitString(Admissible(event->commitString()), event->replacementStart(),
+                           event->replacementLength());
+  QLineEdit::inputMethodEvent(&admitted);
+}
+
+void TEdit::contextMenuEvent(QContextMenuEvent* event) {
+  QMenu* menu = createStandardContextMenu();
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  for (QAction* action : menu->actions()) {
+    if (action->menu() != nullptr) {
+      menu->removeAction(action);  // the inserter of control characters
+    } else if (action->objectName() == QLatin1String("edit-paste")) {
+      disconnect(action, &QAction::triggered, nullptr, nullptr);
+      connect(action, &QAction::triggered, this, [this] { PasteAdmissible(); });
+    }
+  }
+  menu->popup(event->globalPos());
+}
+
+// The middle button pastes nothing: no selection clipboard is used.
+void TEdit::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::MiddleButton) return event->accept();
+  QLineEdit::mousePressEvent(event);
+}
+
+void TEdit::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::MiddleButton) return event->accept();
+  QLineEdit::mouseReleaseEvent(event);
+}
+
+QString TEdit::Admissible(const QString& text) const {
+  const QString through_cp932 = QStringFromAnsi(AnsiFromQString(text));
+  if (max_length_ <= 0) return through_cp932;
+  const int kept = Cp932Length(this->text()) - Cp932Length(selectedText());
+  return Cp932FittingPrefix(through_cp932, max_length_ - kept);
+}
+
+// Pastes the clipboard's first line, cut to what fits.
+void TEdit::PasteAdmissible() {
+  QString text = QApplication::clipboard()->text(QClipboard::Clipboard);
+  const qsizetype line_end = text.indexOf(QRegularExpression(QStringLiteral("[\r\n]")));
+  if (line_end >= 0) text.truncate(line_end);
+  const QString admitted = Admissible(text);
+  if (!admitted.isEmpty()) insert(admitted);
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QWidget>
+
+// A top-level window in the button-face colour, placed and sized by its outer
+// bounds.
+//
+// Outer sizes are those of a sizeable frame of 4 pixels on every side with a
+// title bar of 19 pixels above the client area, the frame the window was
+// designed with. The client area is what Qt sizes (a window manager adds its
+// own frame around it); without a window manager, as on the offscreen
+// platform, the window is its client area alone.
+class TForm : public QWidget {
+ public:
+  static constexpr int kFrameWidth = 4;
+  static constexpr int kTitleBarHeight = 19;
+
+  TForm();
+
+  QString Caption() const { return windowTitle(); }
+  void SetCaption(const QString& caption) { setWindowTitle(caption); }
+
+  // Left and top of the frame on the screen; width and height of the frame.
+  void SetBounds(int left, int top, int width, int height);
+
+  void Show();
+};

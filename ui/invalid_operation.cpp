@@ -1,0 +1,6 @@
+#include "invalid_operation.h"
+
+#include "calc/cp932.h"
+
+EInvalidOperation::EInvalidOperation()
+    : calc::Exception(calc::Cp932FromUtf8("無効/非表示ウィンドウにはフォーカスを設定できません")) {}

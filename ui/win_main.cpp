@@ -1,0 +1,19 @@
+#include "win_main.h"
+
+#include "application.h"
+#include "form1.h"
+
+TForm1* Form1 = nullptr;
+
+int WinMain() {
+  try {
+    Application->Initialize();
+    Application->CreateForm(Form1);
+    Application->Run();
+  } catch (const calc::Exception& error) {
+    Application->ShowException(error);
+  } catch (const std::exception& error) {
+    Application->ShowException(calc::Exception(error.what()));
+  }
+  return 0;
+}
