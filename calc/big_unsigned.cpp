@@ -103,14 +103,101 @@ int BigUnsigned::Compare(const BigUnsigned& other) const {
 }
 
 u128 BigUnsigned::BitsFrom(int64_t from) const {
-  u128 result = 0;
-  for (int k = 0; k < 128; ++k) {
-    const int64_t bit = from + k;
-    const size_t limb = static_cast<size_t>(bit / 64);
-    if (limb >= limbs_.size()) break;
-    if ((limbs_[limb] >> (bit % 64)) & 1) result |= u128{1} << k;
-  }
+  const size_t first = static_cast<size_t>(from / 64);
+  const int part = static_cast<int>(from % 64);
+  auto limb = [this](size_t i) -> u128 { return i < limbs_.size() ? limbs_[i] : 0; };
+  u128 result = (limb(first) >> part) | (limb(first + 1) << (64 - part));
+  if (part != 0) result |= limb(first + 2) << (128 - part);
   return result;
+}
+
+const BigUnsigned& BigUnsigned::CachedPowerOfFive(int64_t exponent) {
+  // Built once, on first use (a thread-safe static): every power a double's
+  // digits can need, 5^(17 + 1074) and a margin. Larger ones, met only by
+  // odd texts, are computed afresh.
+  constexpr int64_t kSize = 1200;
+  static const std::vector<BigUnsigned> table = [] {
+    std::vector<BigUnsigned> t;
+    t.reserve(kSize);
+    t.emplace_back(1);
+    for (int64_t i = 1; i < kSize; ++i) {
+      t.push_back(t.back());
+      t.back().MultiplySmall(5);
+    }
+    return t;
+  }();
+  if (exponent < kSize) return table[static_cast<size_t>(exponent)];
+  thread_local BigUnsigned scratch;
+  scratch = PowerOfFive(exponent);
+  return scratch;
+}
+
+// Knuth's algorithm D: quotient digits estimated from the top two digits of
+// the remainder and the top digit of the divisor, corrected at most twice.
+BigUnsigned BigUnsigned::DivideInto(const BigUnsigned& divisor) {
+  BigUnsigned quotient;
+  if (Compare(divisor) < 0) return quotient;
+  if (divisor.limbs_.size() == 1) {
+    quotient = *this;
+    *this = BigUnsigned(quotient.DivideSmall(divisor.limbs_[0]));
+    return quotient;
+  }
+  const int shift = std::countl_zero(divisor.limbs_.back());
+  BigUnsigned d = divisor;
+  d.ShiftLeft(shift);
+  BigUnsigned& u = *this;
+  u.ShiftLeft(shift);
+  const size_t n = d.limbs_.size();
+  u.limbs_.push_back(0);  // room for the first quotient digit's carry
+  const size_t m = u.limbs_.size() - n;
+  quotient.limbs_.assign(m, 0);
+  const uint64_t top = d.limbs_[n - 1];
+  const uint64_t second = d.limbs_[n - 2];
+  for (size_t j = m; j-- > 0;) {
+    const u128 numerator = (u128{u.limbs_[j + n]} << 64) | u.limbs_[j + n - 1];
+    u128 qhat = numerator / top;
+    u128 rhat = numerator % top;
+    while (qhat >> 64 != 0 ||
+           qhat * second > ((rhat << 64) | u.limbs_[j + n - 2])) {
+      --qhat;
+      rhat += top;
+      if (rhat >> 64 != 0) break;
+    }
+    // u[j .. j+n] -= qhat * d
+    uint64_t borrow = 0;
+    uint64_t carry = 0;
+    for (size_t i = 0; i < n; ++i) {
+      const u128 product = qhat * d.limbs_[i] + carry;
+      carry = static_cast<uint64_t>(product >> 64);
+      const u128 t = u128{u.limbs_[i + j]} - static_cast<uint64_t>(product) - borrow;
+      u.limbs_[i + j] = static_cast<uint64_t>(t);
+      borrow = (t >> 64) != 0 ? 1 : 0;
+    }
+    const u128 t = u128{u.limbs_[j + n]} - carry - borrow;
+    u.limbs_[j + n] = static_cast<uint64_t>(t);
+    if ((t >> 64) != 0) {  // qhat was one too large: add d back
+      --qhat;
+      uint64_t c = 0;
+      for (size_t i = 0; i < n; ++i) {
+        const u128 sum = u128{u.limbs_[i + j]} + d.limbs_[i] + c;
+        u.limbs_[i + j] = static_cast<uint64_t>(sum);
+        c = static_cast<uint64_t>(sum >> 64);
+      }
+      u.limbs_[j + n] += c;
+    }
+    quotient.limbs_[j] = static_cast<uint64_t>(qhat);
+  }
+  u.Trim();
+  // Undo the normalising shift on the remainder.
+  if (shift != 0) {
+    for (size_t i = 0; i < u.limbs_.size(); ++i) {
+      const uint64_t next = i + 1 < u.limbs_.size() ? u.limbs_[i + 1] : 0;
+      u.limbs_[i] = (u.limbs_[i] >> shift) | (next << (64 - shift));
+    }
+    u.Trim();
+  }
+  quotient.Trim();
+  return quotient;
 }
 
 bool BigUnsigned::AnyBitBelow(int64_t position) const {

@@ -16,6 +16,8 @@ class BigUnsigned {
   explicit BigUnsigned(uint64_t value = 0);
 
   static BigUnsigned PowerOfFive(int64_t exponent);
+  // 5^exponent from a table kept for the exponents a double's digits meet.
+  static const BigUnsigned& CachedPowerOfFive(int64_t exponent);
 
   bool IsZero() const { return limbs_.empty(); }
   int64_t BitLength() const;
@@ -25,6 +27,9 @@ class BigUnsigned {
   void ShiftLeft(int64_t bits);
   // Divides in place; returns the remainder.
   uint64_t DivideSmall(uint64_t divisor);
+  // Divides in place by a divisor of any size (long division with 64-bit
+  // digits); returns the quotient, leaves the remainder in *this.
+  BigUnsigned DivideInto(const BigUnsigned& divisor);
   // this -= other; requires this >= other.
   void Subtract(const BigUnsigned& other);
   int Compare(const BigUnsigned& other) const;

@@ -32,7 +32,7 @@ void Calculator::ApplyPendingOp(const AnsiString& notice) {
   }
 }
 
-void Calculator::OperatorKey(OpCode code, const AnsiString& notice) {
+void Calculator::OperatorKey(double code, const AnsiString& notice) {
   ApplyPendingOp(notice);
   PendingOp = code;
   EntryValue = 0.0;

@@ -5,14 +5,13 @@
 
 namespace calc {
 
-// Codes held by PendingOp: the operation that waits for its right operand.
-enum OpCode : int {
-  opNone = 0,
-  opAdd = 1,
-  opMultiply = 2,
-  opSubtract = 3,
-  opDivide = 4,
-};
+// Codes held by PendingOp, a double like the other registers: the operation
+// that waits for its right operand.
+inline constexpr double opNone = 0;
+inline constexpr double opAdd = 1;
+inline constexpr double opMultiply = 2;
+inline constexpr double opSubtract = 3;
+inline constexpr double opDivide = 4;
 
 // What the keys need of the window: the display's text, read and replaced
 // whole; the keyboard focus for the display; and the modal notice box, which
@@ -56,7 +55,7 @@ class Calculator {
   void Press(Key key);
 
  private:
-  void OperatorKey(OpCode code, const AnsiString& notice);
+  void OperatorKey(double code, const AnsiString& notice);
   void ApplyPendingOp(const AnsiString& notice);
   double DisplayValue() const;
   void ClearRegisters();

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "big_unsigned.h"
 #include "exceptions.h"
@@ -59,6 +60,27 @@ class DigitAccumulator {
   bool overflowed_ = false;
 };
 
+// floor(2^(n+127) / 5^q) for a 5^q of n bits: 128 bits with the top one set.
+struct Reciprocal {
+  u128 value;
+};
+
+// The reciprocals for the powers a double's digits meet, built once.
+const Reciprocal* ReciprocalOfPowerOfFive(int64_t q) {
+  constexpr int64_t kSize = 1200;
+  static const std::vector<Reciprocal> table = [] {
+    std::vector<Reciprocal> t(kSize);
+    for (int64_t i = 1; i < kSize; ++i) {
+      const BigUnsigned& power = BigUnsigned::CachedPowerOfFive(i);
+      BigUnsigned numerator(1);
+      numerator.ShiftLeft(power.BitLength() + 127);
+      t[static_cast<size_t>(i)].value = numerator.DivideInto(power).BitsFrom(0);
+    }
+    return t;
+  }();
+  return q < kSize ? &table[static_cast<size_t>(q)] : nullptr;
+}
+
 // m * 2^e * 10^p (m non-zero), rounded once to a 64-bit significand. The
 // integer and the power of ten are exact, so this is the value the unit gets
 // whenever both fit its 64 bits, and within one step of it otherwise.
@@ -66,7 +88,7 @@ Extended ScaleByPowerOfTen(uint64_t m, int64_t e, int64_t p) {
   if (p >= 0) {
     if (p < static_cast<int64_t>(kPowersOfFive.size()))
       return RoundToExtended(false, u128{m} * kPowersOfFive[p], e + p);
-    BigUnsigned product = BigUnsigned::PowerOfFive(p);
+    BigUnsigned product = BigUnsigned::CachedPowerOfFive(p);
     product.MultiplySmall(m);
     const int64_t from = std::max<int64_t>(0, product.BitLength() - 128);
     return RoundToExtended(false, product.BitsFrom(from), e + p + from,
@@ -84,22 +106,29 @@ Extended ScaleByPowerOfTen(uint64_t m, int64_t e, int64_t p) {
     return RoundToExtended(false, dividend / divisor, e - 64 - q,
                            dividend % divisor != 0);
   }
-  // Long division, one quotient bit at a time: m * 2^(n+2) / 5^q has 66 or
-  // 67 bits when 5^q has n bits, and the start value is below the divisor.
-  const BigUnsigned divisor = BigUnsigned::PowerOfFive(q);
+  // 5^q exceeds 2^64 here, so it never divides m: the quotient is never exact
+  // and lies strictly between two midpoints or not, never on one.
+  const BigUnsigned& divisor = BigUnsigned::CachedPowerOfFive(q);
   const int64_t n = divisor.BitLength();
-  BigUnsigned rest(m);
-  rest.ShiftLeft(n - 65);
-  u128 quotient = 0;
-  for (int bit = 0; bit < 67; ++bit) {
-    rest.ShiftLeft(1);
-    quotient <<= 1;
-    if (rest.Compare(divisor) >= 0) {
-      rest.Subtract(divisor);
-      quotient |= 1;
-    }
+  if (const Reciprocal* r = ReciprocalOfPowerOfFive(q)) {
+    // m * r falls short of m * 2^(n+127) / 5^q by less than m < 2^64. Unless
+    // that shortfall could carry into the bit that decides the rounding, the
+    // product rounds as the exact quotient does.
+    const u128 low = u128{m} * static_cast<uint64_t>(r->value);
+    const u128 high = u128{m} * static_cast<uint64_t>(r->value >> 64);
+    const u128 middle = (low >> 64) + static_cast<uint64_t>(high);
+    const uint64_t top = static_cast<uint64_t>(high >> 64) + static_cast<uint64_t>(middle >> 64);
+    const u128 upper = (u128{top} << 64) | static_cast<uint64_t>(middle);  // product >> 64
+    const u128 below = (u128{static_cast<uint64_t>(middle)} << 64) | static_cast<uint64_t>(low);
+    const int decider = (top >> 63) != 0 ? 127 : 126;  // first dropped bit of the 64
+    const u128 under = below & ((u128{1} << decider) - 1);
+    if (under + m < (u128{1} << decider))
+      return RoundToExtended(false, upper, e - q - n - 127 + 64, true);
   }
-  return RoundToExtended(false, quotient, e - q - n - 2, !rest.IsZero());
+  BigUnsigned rest(m);
+  rest.ShiftLeft(n + 2);  // a quotient of 66 or 67 bits
+  const BigUnsigned quotient = rest.DivideInto(divisor);
+  return RoundToExtended(false, quotient.BitsFrom(0), e - q - n - 2, !rest.IsZero());
 }
 
 [[noreturn]] void Reject(const AnsiString& text) {

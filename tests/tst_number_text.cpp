@@ -149,10 +149,17 @@ TEST(StrToFloat, MatchesTheExtendedReadingThenTheStore) {
     std::string text;
     for (int d = 0; d < digits; ++d) text.push_back(static_cast<char>('0' + rng() % 10));
     if (rng() % 2) text.insert(rng() % (text.size() + 1), 1, '.');
-    const int exponent = static_cast<int>(rng() % 700) - 350;
+    // Mostly the double range; every eighth text reaches across the whole
+    // extended range, where texts beyond it are rejected.
+    const int exponent = i % 8 == 0 ? static_cast<int>(rng() % 9999) - 4999
+                                    : static_cast<int>(rng() % 700) - 350;
     text += "e" + std::to_string(exponent);
     const long double extended = std::strtold(text.c_str(), nullptr);
     const double want = static_cast<double>(extended);
+    if (std::isinf(extended)) {
+      EXPECT_THROW(StrToFloat(text), EConvertError) << text;
+      continue;
+    }
     if (std::isinf(want)) {
       EXPECT_THROW(StrToFloat(text), EOverflow) << text;
       continue;
