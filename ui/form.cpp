@@ -14,6 +14,5 @@ void TForm::SetBounds(int left, int top, int width, int height) {
 
 void TForm::Show() {
   show();
-  raise();
   activateWindow();
 }

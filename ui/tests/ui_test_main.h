@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QtTest>
+
+#include "application.h"
+
+// A QtTest main that runs the tests inside the calculator's own application
+// object, as the program does.
+#define DENTAKU_UI_TEST_MAIN(TestClass)            \
+  int main(int argc, char** argv) {                \
+    TApplication application(argc, argv);         \
+    TestClass test;                                \
+    return QTest::qExec(&test, argc, argv);        \
+  }
