@@ -98,17 +98,29 @@ void TEdit::inputMethodEvent(QInputMethodEvent* event) {
   QLineEdit::inputMethodEvent(&admitted);
 }
 
+// The edit box's own menu, like Qt's standard one less its inserter of
+// control characters, with a paste that keeps to the limit.
 void TEdit::contextMenuEvent(QContextMenuEvent* event) {
-  QMenu* menu = createStandardContextMenu();
+  auto* menu = new QMenu(this);
   menu->setAttribute(Qt::WA_DeleteOnClose);
-  for (QAction* action : menu->actions()) {
-    if (action->menu() != nullptr) {
-      menu->removeAction(action);  // the inserter of control characters
-    } else if (action->objectName() == QLatin1String("edit-paste")) {
-      disconnect(action, &QAction::triggered, nullptr, nullptr);
-      connect(action, &QAction::triggered, this, [this] { PasteAdmissible(); });
-    }
-  }
+  const bool editable = !isReadOnly();
+  const auto add = [&](const char* name, const QString& caption, bool enabled, auto run) {
+    QAction* action = menu->addAction(caption, this, run);
+    action->setObjectName(QLatin1String(name));
+    action->setEnabled(enabled);
+  };
+  add("edit-undo", tr("&Undo"), editable && isUndoAvailable(), [this] { undo(); });
+  add("edit-redo", tr("&Redo"), editable && isRedoAvailable(), [this] { redo(); });
+  menu->addSeparator();
+  add("edit-cut", tr("Cu&t"), editable && hasSelectedText(), [this] { cut(); });
+  add("edit-copy", tr("&Copy"), hasSelectedText(), [this] { copy(); });
+  add("edit-paste", tr("&Paste"),
+      editable && !QApplication::clipboard()->text(QClipboard::Clipboard).isEmpty(),
+      [this] { PasteAdmissible(); });
+  add("edit-delete", tr("Delete"), editable && hasSelectedText(), [this] { del(); });
+  menu->addSeparator();
+  add("select-all", tr("Select All"), !text().isEmpty() && selectedText() != text(),
+      [this] { selectAll(); });
   menu->popup(event->globalPos());
 }
 

@@ -1,20 +1,9 @@
 #include "form_fixture.h"
 
-namespace {
-
-QtMessageHandler test_log = nullptr;
-
-// The offscreen platform warns of every window feature it lacks; those lines
-// say nothing about the calculator.
-void DropPlatformLimits(QtMsgType type, const QMessageLogContext& context, const QString& text) {
-  if (text.startsWith(QLatin1String("This plugin does not support"))) return;
-  test_log(type, context, text);
-}
-
-}  // namespace
+#include "platform_warnings.h"
 
 void FormFixture::StartForm() {
-  if (test_log == nullptr) test_log = qInstallMessageHandler(DropPlatformLimits);
+  DropOffscreenPlatformWarnings();
   boxes = std::make_unique<ModalBoxes>();
   form = std::make_unique<TForm1>();
   form->Show();

@@ -1,0 +1,230 @@
+// TEdit: code page 932 text, the input limit that binds typing and pasting
+// only, and the focus rules of the display.
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QInputMethodEvent>
+#include <QMenu>
+
+#include "button.h"
+#include "edit.h"
+#include "form.h"
+#include "invalid_operation.h"
+#include "platform_warnings.h"
+#include "calc/cp932.h"
+#include "ui_test_main.h"
+
+class TestEdit : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init();
+  void cleanup();
+
+  void textIsCodePage932_data();
+  void textIsCodePage932();
+  void settingTheSameTextChangesNothing();
+  void programTextIsNeverCut();
+  void typingAndPastingStopAtTheLimit_data();
+  void typingAndPastingStopAtTheLimit();
+  void contextMenuPastesWithinTheLimit();
+  void dropsAreRefused();
+  void setFocusSelectsAllAndAClickSelectsNothing();
+  void setFocusFailsInAHiddenWindow();
+  void exitRunsOnlyWhenTheFocusGoesToAnotherControl();
+
+ private:
+  static void TypeText(QWidget* target, const QString& text);
+
+  std::unique_ptr<TForm> window;
+  TEdit* edit = nullptr;
+  TButton* key = nullptr;
+};
+
+void TestEdit::init() {
+  DropOffscreenPlatformWarnings();
+  window = std::make_unique<TForm>();
+  window->SetBounds(100, 100, 300, 100);
+  edit = new TEdit(window.get());
+  edit->setGeometry(10, 10, 200, 20);
+  edit->SetMaxLength(13);
+  key = new TButton(window.get());
+  key->setGeometry(10, 40, 75, 25);
+  window->Show();
+  QVERIFY(QTest::qWaitForWindowActive(window.get()));
+  edit->setFocus(Qt::MouseFocusReason);
+}
+
+void TestEdit::cleanup() { window.reset(); }
+
+void TestEdit::TypeText(QWidget* target, const QString& text) {
+  for (const uint code_point : text.toUcs4()) {
+    const char32_t ucs4 = code_point;
+    QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString::fromUcs4(&ucs4, 1),
+                        Qt::NoModifier);
+  }
+}
+
+void TestEdit::textIsCodePage932_data() {
+  QTest::addColumn<QString>("shown");
+  QTest::addColumn<QByteArray>("bytes");
+  QTest::newRow("ASCII") << "12.5e3" << QByteArray("12.5e3");
+  QTest::newRow("full-width digit") << "１a" << QByteArray("\x82\x50" "a");
+  QTest::newRow("kanji") << "浮動" << QByteArray("\x95\x82\x93\xAE");
+  QTest::newRow("half-width katakana") << "ｱ" << QByteArray("\xB1");
+}
+
+void TestEdit::textIsCodePage932() {
+  QFETCH(QString, shown);
+  QFETCH(QByteArray, bytes);
+  edit->setText(shown);
+  QCOMPARE(QByteArray::fromStdString(edit->Text().bytes()), bytes);
+  edit->setText(QString());
+  edit->SetText(calc::AnsiString(bytes.toStdString()));
+  QCOMPARE(edit->text(), shown);
+}
+
+void TestEdit::settingTheSameTextChangesNothing() {
+  edit->SetText("12345");
+  edit->setSelection(1, 2);
+  edit->SetText("12345");
+  QCOMPARE(edit->selectedText(), QStringLiteral("23"));
+  edit->SetText("123");
+  QCOMPARE(edit->text(), QStringLiteral("123"));
+  QVERIFY(!edit->hasSelectedText());
+}
+
+void TestEdit::programTextIsNeverCut() {
+  const calc::AnsiString long_text("-1.23456789012346E-300");
+  edit->SetText(long_text);
+  QCOMPARE(edit->Text(), long_text);
+  QCOMPARE(edit->MaxLength(), 13);
+}
+
+// The limit is 13 bytes of code page 932. `start` and `length` select part of
+// the text first (-1: the caret at the end).
+void TestEdit::typingAndPastingStopAtTheLimit_data() {
+  QTest::addColumn<QString>("before");
+  QTest::addColumn<int>("start");
+  QTest::addColumn<int>("length");
+  QTest::addColumn<QString>("how");
+  QTest::addColumn<QString>("input");
+  QTest::addColumn<QString>("after");
+
+  QTest::newRow("typing stops at 13") << "" << -1 << 0 << "type" << "12345678901234567" << "1234567890123";
+  QTest::newRow("a double-byte character that does not fit is refused")
+      << "123456789012" << -1 << 0 << "type" << "１3" << "1234567890123";
+  QTest::newRow("a double-byte character counts two")
+      << "12345678901" << -1 << 0 << "type" << "１2" << "12345678901１";
+  QTest::newRow("typing over a selection") << "1234567890123" << 0 << 3 << "type" << "abcd"
+                                           << "abc4567890123";
+  QTest::newRow("a long program text can only shrink")
+      << "12345678901234567890" << -1 << 0 << "type" << "9" << "12345678901234567890";
+  QTest::newRow("a long program text shrunk by a selection")
+      << "12345678901234567890" << 0 << 10 << "type" << "abcdef" << "abc1234567890";
+  QTest::newRow("a character outside code page 932 becomes ?") << "1" << -1 << 0 << "type"
+                                                                << "€2" << "1?2";
+  QTest::newRow("paste is cut to what fits") << "" << -1 << 0 << "paste" << "1234567890ABCDEF"
+                                             << "1234567890ABC";
+  QTest::newRow("paste cut before a double-byte character")
+      << "123456789012" << -1 << 0 << "paste" << "１a" << "123456789012";
+  QTest::newRow("paste with a double-byte character that fits")
+      << "12345678901" << -1 << 0 << "paste" << "１２" << "12345678901１";
+  QTest::newRow("paste takes the first line") << "" << -1 << 0 << "paste" << "12\n34" << "12";
+  QTest::newRow("Shift+Insert pastes too") << "9" << -1 << 0 << "shift-insert"
+                                           << "1234567890ABCDEF" << "91234567890AB";
+  QTest::newRow("input method commit") << "123456789" << -1 << 0 << "input method" << "１２３"
+                                       << "123456789１２";
+}
+
+void TestEdit::typingAndPastingStopAtTheLimit() {
+  QFETCH(QString, before);
+  QFETCH(int, start);
+  QFETCH(int, length);
+  QFETCH(QString, how);
+  QFETCH(QString, input);
+  QFETCH(QString, after);
+
+  edit->setText(before);
+  if (start >= 0) edit->setSelection(start, length);
+  if (how == QLatin1String("type")) {
+    TypeText(edit, input);
+  } else if (how == QLatin1String("input method")) {
+    QInputMethodEvent commit;
+    commit.setCommitString(input);
+    QApplication::sendEvent(edit, &commit);
+  } else {
+    QApplication::clipboard()->setText(input);
+    if (how == QLatin1String("paste"))
+      QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    else
+      QTest::keyClick(edit, Qt::Key_Insert, Qt::ShiftModifier);
+  }
+  QCOMPARE(edit->text(), after);
+}
+
+void TestEdit::contextMenuPastesWithinTheLimit() {
+  edit->setText(QStringLiteral("1234567890"));
+  QApplication::clipboard()->setText(QStringLiteral("abcdef"));
+  QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), edit->mapToGlobal(QPoint(5, 5)));
+  QApplication::sendEvent(edit, &event);
+  auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  QVERIFY(menu != nullptr);
+  QAction* paste = nullptr;
+  for (QAction* action : menu->actions()) {
+    QVERIFY2(action->menu() == nullptr, "no submenu inserts characters past the limit");
+    if (action->objectName() == QLatin1String("edit-paste")) paste = action;
+  }
+  QVERIFY(paste != nullptr);
+  paste->trigger();
+  menu->close();
+  QCOMPARE(edit->text(), QStringLiteral("1234567890abc"));
+}
+
+void TestEdit::dropsAreRefused() { QVERIFY(!edit->acceptDrops()); }
+
+void TestEdit::setFocusSelectsAllAndAClickSelectsNothing() {
+  edit->setText(QStringLiteral("123"));
+  key->setFocus(Qt::OtherFocusReason);
+  edit->SetFocus();
+  QVERIFY(edit->hasFocus());
+  QCOMPARE(edit->selectedText(), QStringLiteral("123"));
+
+  key->setFocus(Qt::OtherFocusReason);
+  QTest::mouseClick(edit, Qt::LeftButton, {}, edit->rect().center());
+  QVERIFY(edit->hasFocus());
+  QVERIFY(!edit->hasSelectedText());
+}
+
+void TestEdit::setFocusFailsInAHiddenWindow() {
+  window->hide();
+  try {
+    edit->SetFocus();
+    QFAIL("SetFocus in a hidden window returned");
+  } catch (const EInvalidOperation& error) {
+    QCOMPARE(QString::fromStdString(calc::Utf8FromCp932(error.Message.bytes())),
+             QStringLiteral("無効/非表示ウィンドウにはフォーカスを設定できません"));
+  }
+}
+
+void TestEdit::exitRunsOnlyWhenTheFocusGoesToAnotherControl() {
+  int exits = 0;
+  edit->OnExit = [&](TObject* sender) {
+    QCOMPARE(sender, edit);
+    ++exits;
+  };
+  QWidget other;
+  other.show();
+  other.activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&other));
+  window->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(window.get()));
+  QCOMPARE(exits, 0);
+  QVERIFY(edit->hasFocus());
+
+  QTest::keyClick(edit, Qt::Key_Tab);
+  QCOMPARE(exits, 1);
+  QVERIFY(key->hasFocus());
+}
+
+DENTAKU_UI_TEST_MAIN(TestEdit)
+#include "tst_edit.moc"
