@@ -1,0 +1,119 @@
+#include "window_target.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+#include <cstdio>
+
+#include "application.h"
+#include "cp932_text.h"
+#include "form1.h"
+
+namespace replay {
+namespace {
+
+// The keys' members in the order of the key captions: Button1 .. Button17.
+constexpr TButton* TForm1::*kKeyMembers[] = {
+    &TForm1::Button1,  &TForm1::Button2,  &TForm1::Button3,  &TForm1::Button4,
+    &TForm1::Button5,  &TForm1::Button6,  &TForm1::Button7,  &TForm1::Button8,
+    &TForm1::Button9,  &TForm1::Button10, &TForm1::Button11, &TForm1::Button12,
+    &TForm1::Button13, &TForm1::Button14, &TForm1::Button15, &TForm1::Button16,
+    &TForm1::Button17,
+};
+static_assert(std::size(kKeyMembers) == std::size(calc::kKeyCaptions));
+
+TButton* KeyOf(TForm1& form, calc::Key key) {
+  for (size_t i = 0; i < std::size(calc::kKeyCaptions); ++i)
+    if (calc::kKeyCaptions[i].key == key) return form.*kKeyMembers[i];
+  return nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+// The replay's standard error is for its own messages: the offscreen
+// platform's notes on what it cannot do are not news.
+void DropQtChatter(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (type == QtDebugMsg || type == QtInfoMsg || type == QtWarningMsg) return;
+  std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+}
+
+}  // namespace
+
+WindowTarget::WindowTarget(int& argc, char** argv, Observer observer)
+    : observer_(std::move(observer)) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  qInstallMessageHandler(DropQtChatter);
+  application_ = std::make_unique<TApplication>(argc, argv);
+  application_->installEventFilter(this);
+  Application->Initialize();
+  Application->CreateForm(form_);
+  form_->Show();
+  QApplication::setActiveWindow(form_);
+  if (!QTest::qWaitForWindowActive(form_)) throw std::runtime_error("the window did not come up");
+}
+
+WindowTarget::~WindowTarget() {
+  if (application_) application_->removeEventFilter(this);
+}
+
+// A box shows inside the handler that opened it, in its own event loop: it
+// is read and closed from that loop, once it is up.
+bool WindowTarget::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Show) {
+    if (auto* box = qobject_cast<QDialog*>(watched); box && box->isModal())
+      QTimer::singleShot(0, box, [this, box] { TakeBox(box); });
+  }
+  return false;
+}
+
+void WindowTarget::TakeBox(QDialog* box) {
+  if (auto* error_box = qobject_cast<QMessageBox*>(box)) {
+    if (observer_.error) observer_.error(AnsiFromQString(error_box->text()).bytes());
+  } else if (const auto* message = box->findChild<QLabel*>(QStringLiteral("Message"))) {
+    if (observer_.notice) observer_.notice(AnsiFromQString(message->text()).bytes());
+  }
+  for (QPushButton* button : box->findChildren<QPushButton*>()) {
+    if (button->text().remove(u'&') == QLatin1String("OK")) {
+      QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+      break;
+    }
+  }
+  if (box->isVisible()) box->reject();  // never leave the replay waiting
+}
+
+void WindowTarget::Click(calc::Key key) {
+  TButton* button = KeyOf(*form_, key);
+  const QPoint centre = button->rect().center();
+  QTest::mousePress(button, Qt::LeftButton, {}, centre);
+  QTest::mouseRelease(button, Qt::LeftButton, {}, centre);
+}
+
+void WindowTarget::Type(const std::string& cp932) {
+  TEdit* display = form_->Edit1;
+  QTest::mouseClick(display, Qt::LeftButton, {}, display->rect().center());
+  QTest::keyClick(display, Qt::Key_A, Qt::ControlModifier);
+  for (const char32_t code_point : QStringFromAnsi(calc::AnsiString(cp932)).toUcs4()) {
+    const QString character = QString::fromUcs4(&code_point, 1);
+    const Qt::Key qt_key = code_point < 0x80 ? QTest::asciiToKey(static_cast<char>(code_point))
+                                             : Qt::Key_unknown;
+    QTest::sendKeyEvent(QTest::Click, display, qt_key, character, Qt::NoModifier);
+  }
+}
+
+std::string WindowTarget::DisplayText() const { return form_->DisplayText().bytes(); }
+
+void WindowTarget::Registers(double out[4]) const {
+  const calc::Calculator& c = form_->Registers();
+  out[0] = c.Accumulator;
+  out[1] = c.PendingOp;
+  out[2] = c.EntryValue;
+  out[3] = c.PointState;
+}
+
+}  // namespace replay
