@@ -1,0 +1,366 @@
+#!/usr/bin/env python3
+"""The real calculator on a real X server, driven as a user drives it.
+
+Usage: tst_window.py PATH-TO-DENTAKU
+
+Starts a private Xvfb, runs the calculator there and works it with real X
+input (xdotool through XTEST): clicks on the keys, typing into the display,
+Enter on the notice dialog. The display is read back through the clipboard
+(a click into the display, Ctrl+A, Ctrl+C), and a capture of the window is
+checked against the layout.
+
+The executable runs under other names, hard links to (or copies of) the one
+given, so that the caption of its boxes shows the naming rule at work: cut
+before the first ".", lower case after the first character.
+"""
+
+import os
+import shutil
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import x11session  # noqa: E402
+from x11session import XServer, wait_until  # noqa: E402
+
+# A name whose caption differs from the name itself: Qt titles a window
+# whose title is empty with the executable's name, which would hide an empty
+# caption.
+EXECUTABLE_NAME = "DENTAKU.E2E"
+BOX_TITLE = "Dentaku"
+
+# The window's outer bounds are 260 x 263 at (162, 112), designed for a
+# sizeable frame of 4 pixels and a title bar of 19. Without a window manager
+# there is no frame: the window is its client area alone.
+WINDOW = x11session.Geometry(162, 112, 260 - 2 * 4, 263 - 2 * 4 - 19)
+
+# The controls in creation order, which is also their stacking order: a later
+# control covers an earlier one where they overlap. Left, top, width, height
+# in pixels of the client area.
+CONTROLS = [
+    ("display", 56, 16, 153, 20),
+    ("+", 8, 168, 75, 25),
+    ("=", 168, 168, 73, 25),
+    ("×", 80, 168, 75, 25),
+    ("-", 8, 192, 75, 25),
+    ("÷", 80, 192, 75, 25),
+    ("AC", 168, 200, 73, 25),
+    ("7", 8, 48, 75, 25),
+    ("8", 88, 48, 75, 25),
+    ("9", 168, 48, 75, 25),
+    ("4", 8, 72, 75, 25),
+    ("5", 88, 72, 75, 25),
+    ("6", 168, 72, 75, 25),
+    ("1", 8, 96, 75, 25),
+    ("2", 88, 96, 75, 25),
+    ("3", 168, 96, 75, 25),
+    ("0", 8, 120, 153, 25),
+    (".", 168, 120, 75, 25),
+]
+RECTS = {name: rect for name, *rect in CONTROLS}
+
+
+def inside(rect, x, y):
+    left, top, width, height = rect
+    return left <= x < left + width and top <= y < top + height
+
+
+def covered(index, x, y):
+    """Whether a control created after CONTROLS[index] covers the pixel."""
+    return any(inside(rect, x, y) for _, *rect in CONTROLS[index + 1:])
+
+
+def edge_pixels(rect):
+    """The four border lines of a control, each as (pixel, outward step),
+    the corners left out: styles round them."""
+    left, top, width, height = rect
+    right, bottom = left + width - 1, top + height - 1
+    corner = 3
+    for x in range(left + corner, right - corner + 1):
+        yield (x, top), (0, -1)
+        yield (x, bottom), (0, 1)
+    for y in range(top + corner, bottom - corner + 1):
+        yield (left, y), (-1, 0)
+        yield (right, y), (1, 0)
+
+
+def layout_faults(image):
+    """What of the layout the capture does not show, as a list of texts.
+
+    Every control is drawn with a border line that is darker than both its
+    neighbours across the line: the window's background or another control
+    outside, the control's face inside. So, on each visible stretch of each
+    control's outline, the line must be dark and the pixels either side of
+    it light. A control moved or resized by a single pixel fails: its
+    expected outline then runs through a face or the background.
+    """
+    faults = []
+    if (image.width, image.height) != (WINDOW.width, WINDOW.height):
+        return [f"capture is {image.width}x{image.height}"]
+    contrast = 30  # lightness steps between a border line and its sides
+    for index, (name, *rect) in enumerate(CONTROLS):
+        checked = bad = 0
+        for (x, y), (dx, dy) in edge_pixels(rect):
+            if covered(index, x, y):
+                continue
+            line = image.lightness(x, y)
+            sides = [(x + dx, y + dy), (x - dx, y - dy)]
+            sides = [p for p in sides if not covered(index, *p)
+                     and 0 <= p[0] < image.width and 0 <= p[1] < image.height]
+            checked += 1
+            if any(image.lightness(*p) < line + contrast for p in sides):
+                bad += 1
+        # A few pixels may touch a caret or a neighbour's rounded corner.
+        if checked < 20 or bad > checked // 20:
+            faults.append(f'"{name}": {bad} of {checked} outline pixels are not a border')
+
+    # Inside the display's border: a white box, empty at rest (the caret
+    # stands at its left end).
+    left, top, width, height = RECTS["display"]
+    grey = [(x, y) for x in range(left + 8, left + width - 2)
+            for y in range(top + 3, top + height - 3) if image.pixel(x, y) != (255, 255, 255)]
+    if grey:
+        faults.append(f"the display is not white inside: {len(grey)} pixels, first {grey[0]}")
+
+    # The window's background around the controls: uniform.
+    background = image.pixel(2, 2)
+    for corner in [(2, image.height - 3), (image.width - 3, 2), (image.width - 3, image.height - 3),
+                   (120, 42), (200, 160)]:
+        if image.pixel(*corner) != background:
+            faults.append(f"background at {corner} is {image.pixel(*corner)}, not {background}")
+    return faults
+
+
+def ink_box(image, name, region=None):
+    """Width and height of the dark pixels (the caption) inside a key's
+    face, or inside `region` of it."""
+    left, top, width, height = region or RECTS[name]
+    dark = [(x, y) for x in range(left + 3, left + width - 3)
+            for y in range(top + 3, top + height - 3) if image.lightness(x, y) < 128]
+    if not dark:
+        return (0, 0)
+    xs, ys = [p[0] for p in dark], [p[1] for p in dark]
+    return (max(xs) - min(xs) + 1, max(ys) - min(ys) + 1)
+
+
+class Calculator:
+    """The calculator running on `server`, worked through its window."""
+
+    def __init__(self, server, executable, log):
+        self.server = server
+        self.process = server.start([executable], log)
+        self.window_id, self.geometry = server.wait_for_window("Form1")
+
+    def at(self, name):
+        left, top, width, height = RECTS[name]
+        return self.geometry.x + left + width // 2, self.geometry.y + top + height // 2
+
+    def press(self, *names):
+        for name in names:
+            self.server.click(*self.at(name))
+
+    def press_sequence(self, text):
+        self.press(*text.split())
+
+    def capture(self):
+        return self.server.capture(self.window_id)
+
+    def type_into_display(self, text):
+        """Clicks into the display, selects its whole text and types over it."""
+        self.server.click(*self.at("display"))
+        self.server.keys("ctrl+a")
+        self.server.type(text)
+
+    def display(self):
+        """The display's text, copied to the clipboard from the display.
+
+        A marker goes to the clipboard first; the copy has happened, and so
+        has every input sent before it, once the clipboard holds something
+        else."""
+        marker = "\x01 nothing copied yet \x01"
+        self.server.set_clipboard(marker)
+        self.server.click(*self.at("display"))
+        self.server.keys("ctrl+a", "ctrl+c")
+        return wait_until(lambda: (lambda text: text if text not in (None, marker) else None)(
+            self.server.clipboard()), "the display's text on the clipboard")
+
+    def clear(self):
+        self.press("AC")
+
+
+def executable_named(directory, name):
+    path = os.path.join(directory, name)
+    try:
+        os.link(WindowTest.executable, path)
+    except OSError:
+        shutil.copy2(WindowTest.executable, path)
+    return path
+
+
+def print_log(log):
+    log.seek(0)
+    output = log.read().strip()
+    if output:
+        print(f"\n--- the calculator's output:\n{output}", file=sys.stderr)
+
+
+class WindowTest(unittest.TestCase):
+    """One calculator, started under EXECUTABLE_NAME, for all of a class's
+    tests."""
+    executable = None  # set from the command line
+
+    @classmethod
+    def setUpClass(cls):
+        cls.tmp = tempfile.mkdtemp(prefix="dentaku-e2e-")
+        cls.log = open(os.path.join(cls.tmp, "dentaku.log"), "w+")
+        cls.server = XServer().__enter__()
+        try:
+            cls.calc = Calculator(cls.server, executable_named(cls.tmp, EXECUTABLE_NAME), cls.log)
+        except BaseException:
+            cls.tearDownClass()
+            raise
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.server.__exit__(None, None, None)
+        print_log(cls.log)
+        cls.log.close()
+        shutil.rmtree(cls.tmp, ignore_errors=True)
+
+    def setUp(self):
+        self.assertIsNone(self.calc.process.poll(), "the calculator has ended")
+
+
+class AtRest(WindowTest):
+    """The window as it comes up, before any input."""
+
+    def test_a_window_placed_and_sized_by_its_design(self):
+        self.assertEqual(self.calc.geometry, WINDOW)
+        # Nothing else on the screen: no box, no second window.
+        self.assertEqual(self.server.visible_windows(BOX_TITLE), [])
+
+    def test_controls_drawn_at_their_layout_rectangles(self):
+        faults = []
+
+        def laid_out():
+            nonlocal faults
+            image = self.calc.capture()
+            faults = layout_faults(image)
+            return image if not faults else None
+
+        try:
+            image = wait_until(laid_out, "the window to show its layout", timeout=10)
+        except x11session.Timeout:
+            path = os.path.abspath("e2e-layout-failure.png")
+            self.calc.capture().write_png(path)
+            self.fail("layout differs (capture in %s):\n  %s" % (path, "\n  ".join(faults)))
+
+        # "+", "=" and "-" have the larger font; "×" and "÷" the window's.
+        # "+" and "×" are crosses of like size in one font. "×" overlaps
+        # "+": measure "+" left of that.
+        left, top, _, height = RECTS["+"]
+        plus = ink_box(image, "+", (left, top, RECTS["×"][0] - left, height))
+        times = ink_box(image, "×")
+        self.assertGreater(min(times), 0, "no caption on ×")
+        self.assertGreaterEqual(plus[0], 1.25 * times[0], f"+ {plus} × {times}")
+        self.assertGreaterEqual(plus[1], 1.25 * times[1], f"+ {plus} × {times}")
+
+
+class Calculations(WindowTest):
+    """Clicks and typing; each case starts with AC."""
+
+    def setUp(self):
+        super().setUp()
+        self.calc.clear()
+
+    def test_key_sequences(self):
+        cases = [
+            ("1 2 + 3 =", "15"),
+            ("2 + 3 × 4 =", "20"),
+            ("7 - 3 =", "4"),
+            ("5 + =", "10"),
+            (". 5 0 =", "0.5"),
+            ("1 ÷ 3 =", "0.333333333333333"),
+            ("=", "0"),
+        ]
+        for keys, shown in cases:
+            with self.subTest(keys=keys):
+                self.calc.clear()
+                self.calc.press_sequence(keys)
+                self.assertEqual(self.calc.display(), shown)
+
+    def test_digit_keys_go_past_the_typing_limit(self):
+        self.calc.press(*["1"] * 14)
+        self.assertEqual(self.calc.display(), "1" * 14)
+
+    def test_typing_stops_at_thirteen_characters(self):
+        self.calc.type_into_display("12345678901234")
+        self.assertEqual(self.calc.display(), "1234567890123")
+        self.calc.press("+", "1", "=")
+        self.assertEqual(self.calc.display(), "1234567890124")
+
+    def open_box(self, closing_key):
+        """Waits for the box captioned with the application's title and
+        closes it with `closing_key`; returns the box's geometry."""
+        box_id, box = self.server.wait_for_window(BOX_TITLE)
+        # Modal: a click on the main window meanwhile does nothing.
+        self.calc.press("5")
+        self.server.keys(closing_key)
+        self.server.wait_for_no_window(BOX_TITLE)
+        return box
+
+    def test_zero_divisor_notice(self):
+        self.calc.press_sequence("1 ÷ 0 =")
+        box = self.open_box("Return")
+        # Centred on the screen.
+        self.assertLessEqual(abs(2 * box.x + box.width - self.server.width), 2, box)
+        self.assertLessEqual(abs(2 * box.y + box.height - self.server.height), 2, box)
+        self.assertEqual(self.calc.display(), "1")
+
+    def test_error_box_for_text_that_is_no_number(self):
+        self.calc.type_into_display("abc")
+        self.calc.press("=")
+        self.open_box("Return")
+        self.assertEqual(self.calc.display(), "abc")
+
+
+class BoxCaption(unittest.TestCase):
+    """The boxes are captioned with the executable's name, cut before its
+    first "." and lower case after the first character; the main window's
+    caption stays Form1."""
+
+    def test_caption_from_the_executable_name(self):
+        cases = [
+            ("DENTAKU", "Dentaku"),
+            ("SAMPLE.PROG.EXE", "Sample"),
+            ("dEnTaKu.bin", "dentaku"),
+        ]
+        for name, caption in cases:
+            with self.subTest(name=name), XServer() as server, \
+                    tempfile.TemporaryDirectory(prefix="dentaku-e2e-") as tmp, \
+                    open(os.path.join(tmp, "dentaku.log"), "w+") as log:
+                try:
+                    calc = Calculator(server, executable_named(tmp, name), log)
+                    calc.press_sequence("1 ÷ 0 =")
+                    server.wait_for_window(caption)
+                    server.keys("Escape")
+                    server.wait_for_no_window(caption)
+                    self.assertEqual(calc.display(), "1")
+                except BaseException:
+                    print_log(log)
+                    raise
+
+
+def main():
+    if len(sys.argv) != 2:
+        sys.exit(__doc__)
+    missing = x11session.missing_tools()
+    if missing:
+        sys.exit("missing X tools: " + ", ".join(missing) + " (scripts/install-deps installs them)")
+    WindowTest.executable = os.path.abspath(sys.argv[1])
+    unittest.main(argv=sys.argv[:1], verbosity=2)
+
+
+if __name__ == "__main__":
+    main()

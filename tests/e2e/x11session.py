@@ -1,0 +1,294 @@
+"""A private X server for driving the real calculator window.
+
+Starts Xvfb on a display number that the server picks itself, runs programs
+on it, finds their windows, sends real input through XTEST (xdotool), reads
+the clipboard (xclip) and captures window contents (xwd). Every wait is
+bounded: a condition is polled until it holds or its time runs out.
+
+Only the Python standard library and Debian's X tools are used.
+"""
+
+import os
+import select
+import shutil
+import signal
+import struct
+import subprocess
+import tempfile
+import time
+import zlib
+
+TOOLS = ("Xvfb", "xdotool", "xclip", "xwininfo", "xwd")
+
+# Generous: the machines that run the tests are shared and may be slow.
+DEFAULT_TIMEOUT = 15.0
+
+
+class Timeout(AssertionError):
+    pass
+
+
+def wait_until(condition, what, timeout=DEFAULT_TIMEOUT, interval=0.05):
+    """Polls `condition` until it returns something true and returns that."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise Timeout(f"timed out after {timeout:g} s waiting for {what}")
+        time.sleep(interval)
+
+
+def missing_tools():
+    return [tool for tool in TOOLS if shutil.which(tool) is None]
+
+
+class XServer:
+    """Xvfb with one 24-bit screen at 96 pixels per inch, and no window
+    manager: a top-level window's client area sits at the window's origin."""
+
+    def __init__(self, width=1024, height=768):
+        self.width, self.height = width, height
+        self._process = None
+        self._children = []
+        self._runtime_dir = None
+        self.display = None
+
+    def __enter__(self):
+        read_end, write_end = os.pipe()
+        try:
+            self._process = subprocess.Popen(
+                ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{self.width}x{self.height}x24",
+                 "-dpi", "96", "-nolisten", "tcp"],
+                pass_fds=(write_end,), stdin=subprocess.DEVNULL,
+                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                start_new_session=True)
+            os.close(write_end)
+            write_end = None
+            number = b""
+            deadline = time.monotonic() + DEFAULT_TIMEOUT
+            while not number.endswith(b"\n"):
+                left = deadline - time.monotonic()
+                ready, _, _ = select.select([read_end], [], [], max(left, 0))
+                if not ready:
+                    raise Timeout("Xvfb did not report its display number")
+                chunk = os.read(read_end, 64)
+                if not chunk:
+                    raise RuntimeError("Xvfb ended before it reported its display number")
+                number += chunk
+        except BaseException:
+            self.__exit__(None, None, None)
+            raise
+        finally:
+            os.close(read_end)
+            if write_end is not None:
+                os.close(write_end)
+        self.display = ":" + number.decode().strip()
+        self._runtime_dir = tempfile.mkdtemp(prefix="dentaku-xdg-")
+        return self
+
+    def __exit__(self, *exc):
+        for child in reversed(self._children):
+            stop_process(child)
+        self._children.clear()
+        if self._process is not None:
+            stop_process(self._process)
+            self._process = None
+        if self._runtime_dir is not None:
+            shutil.rmtree(self._runtime_dir, ignore_errors=True)
+            self._runtime_dir = None
+        return False
+
+    def env(self):
+        """The environment for a client: this display, Qt on X11 with no
+        inherited Qt settings, and a UTF-8 locale with "." as the decimal
+        separator."""
+        env = {k: v for k, v in os.environ.items()
+               if not k.startswith("QT_") and k not in ("WAYLAND_DISPLAY", "XAUTHORITY")}
+        env.update(DISPLAY=self.display, QT_QPA_PLATFORM="xcb", LC_ALL="C.UTF-8",
+                   XDG_RUNTIME_DIR=self._runtime_dir)
+        return env
+
+    def run(self, *args, input=None, timeout=DEFAULT_TIMEOUT):
+        """Runs an X client to its end and returns its standard output."""
+        done = subprocess.run(args, env=self.env(), input=input, capture_output=True,
+                              timeout=timeout)
+        if done.returncode != 0:
+            raise RuntimeError(f"{' '.join(args)} failed ({done.returncode}): "
+                               f"{done.stderr.decode(errors='replace').strip()}")
+        return done.stdout
+
+    def start(self, args, log):
+        """Starts a program on this display; it is stopped with the server."""
+        process = subprocess.Popen(args, env=self.env(), stdin=subprocess.DEVNULL,
+                                   stdout=log, stderr=subprocess.STDOUT,
+                                   start_new_session=True)
+        self._children.append(process)
+        return process
+
+    # Windows
+
+    def top_level_windows(self):
+        """(id, name) of the root window's children, names as xwininfo
+        reads them (the UTF-8 _NET_WM_NAME first)."""
+        out = self.run("xwininfo", "-root", "-children").decode(errors="replace")
+        windows = []
+        for line in out.splitlines():
+            line = line.strip()
+            if not line.startswith("0x"):
+                continue
+            window_id, _, rest = line.partition(" ")
+            if rest.startswith('"'):
+                name = rest[1:rest.index('":', 1)] if '":' in rest else rest[1:]
+            else:
+                name = None
+            windows.append((int(window_id, 16), name))
+        return windows
+
+    def geometry(self, window_id):
+        """The window's Geometry, or None once it is gone or not viewable."""
+        try:
+            out = self.run("xwininfo", "-id", str(window_id)).decode(errors="replace")
+        except RuntimeError:
+            return None
+        fields = {}
+        for line in out.splitlines():
+            key, sep, value = line.strip().partition(":")
+            if sep:
+                fields[key.strip()] = value.strip()
+        if fields.get("Map State") != "IsViewable":
+            return None
+        return Geometry(int(fields["Absolute upper-left X"]),
+                        int(fields["Absolute upper-left Y"]),
+                        int(fields["Width"]), int(fields["Height"]))
+
+    def visible_windows(self, name):
+        """[(id, Geometry)] of the viewable top-level windows called `name`."""
+        found = []
+        for window_id, window_name in self.top_level_windows():
+            if window_name == name:
+                geometry = self.geometry(window_id)
+                if geometry is not None:
+                    found.append((window_id, geometry))
+        return found
+
+    def wait_for_window(self, name, timeout=DEFAULT_TIMEOUT):
+        windows = wait_until(lambda: self.visible_windows(name),
+                             f'a window called "{name}"', timeout)
+        if len(windows) != 1:
+            raise AssertionError(f'{len(windows)} windows called "{name}"')
+        return windows[0]
+
+    def wait_for_no_window(self, name, timeout=DEFAULT_TIMEOUT):
+        wait_until(lambda: not self.visible_windows(name),
+                   f'the window "{name}" to close', timeout)
+
+    def capture(self, window_id):
+        return Image.from_xwd(self.run("xwd", "-silent", "-id", str(window_id)))
+
+    # Input through XTEST, as a user's
+
+    def click(self, x, y):
+        # The server handles the motion before the button: no need to wait
+        # for it (and mousemove --sync would wait forever for a pointer that
+        # is already there).
+        self.run("xdotool", "mousemove", str(x), str(y), "click", "1")
+
+    def keys(self, *names):
+        self.run("xdotool", "key", "--clearmodifiers", *names)
+
+    def type(self, text):
+        self.run("xdotool", "type", "--clearmodifiers", "--delay", "20", text)
+
+    # The clipboard
+
+    def set_clipboard(self, text):
+        # xclip stays behind to serve the selection until another client
+        # takes it; it ends with the server at the latest.
+        subprocess.run(["xclip", "-selection", "clipboard", "-i"], env=self.env(),
+                       input=text.encode(), stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, timeout=DEFAULT_TIMEOUT, check=True)
+
+    def clipboard(self):
+        done = subprocess.run(["xclip", "-selection", "clipboard", "-o"], env=self.env(),
+                              capture_output=True, timeout=DEFAULT_TIMEOUT)
+        return done.stdout.decode() if done.returncode == 0 else None
+
+
+def stop_process(process, grace=5.0):
+    if process.poll() is None:
+        try:
+            os.killpg(process.pid, signal.SIGTERM)
+        except ProcessLookupError:
+            pass
+        try:
+            process.wait(timeout=grace)
+        except subprocess.TimeoutExpired:
+            try:
+                os.killpg(process.pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+            process.wait(timeout=grace)
+
+
+class Geometry:
+    def __init__(self, x, y, width, height):
+        self.x, self.y, self.width, self.height = x, y, width, height
+
+    def __eq__(self, other):
+        return (self.x, self.y, self.width, self.height) == \
+               (other.x, other.y, other.width, other.height)
+
+    def __repr__(self):
+        return f"{self.width}x{self.height}+{self.x}+{self.y}"
+
+
+class Image:
+    """An RGB picture: pixel(x, y) -> (r, g, b)."""
+
+    def __init__(self, width, height, rows):
+        self.width, self.height, self._rows = width, height, rows
+
+    @classmethod
+    def from_xwd(cls, data):
+        # The XWD header: 25 big-endian 32-bit fields, the window name, then
+        # the colour map entries (12 bytes each) and the pixels.
+        fields = struct.unpack(">25I", data[:100])
+        header_size, _, pixmap_format, depth, width, height = fields[:6]
+        byte_order, bits_per_pixel, bytes_per_line = fields[7], fields[11], fields[12]
+        masks, colours = fields[14:17], fields[19]
+        if pixmap_format != 2 or bits_per_pixel != 32 or depth != 24 or \
+                masks != (0xFF0000, 0x00FF00, 0x0000FF):
+            raise ValueError("expected a 24-bit TrueColor capture in 32-bit pixels")
+        pixels = data[header_size + 12 * colours:]
+        order = "<" if byte_order == 0 else ">"
+        rows = []
+        for y in range(height):
+            line = struct.unpack_from(f"{order}{width}I", pixels, y * bytes_per_line)
+            rows.append([((p >> 16) & 255, (p >> 8) & 255, p & 255) for p in line])
+        return cls(width, height, rows)
+
+    def __eq__(self, other):
+        return isinstance(other, Image) and self._rows == other._rows
+
+    def pixel(self, x, y):
+        return self._rows[y][x]
+
+    def lightness(self, x, y):
+        r, g, b = self._rows[y][x]
+        return (r + g + b) / 3
+
+    def write_png(self, path):
+        raw = b"".join(b"\0" + bytes(c for p in row for c in p) for row in self._rows)
+
+        def chunk(kind, body):
+            return (struct.pack(">I", len(body)) + kind + body +
+                    struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF))
+
+        with open(path, "wb") as out:
+            out.write(b"\x89PNG\r\n\x1a\n")
+            out.write(chunk(b"IHDR", struct.pack(">IIBBBBB", self.width, self.height,
+                                                 8, 2, 0, 0, 0)))
+            out.write(chunk(b"IDAT", zlib.compress(raw, 9)))
+            out.write(chunk(b"IEND", b""))
