@@ -51,9 +51,16 @@ TMessageForm::TMessageForm(const QString& caption, const QString& text)
   layout->setSizeConstraint(QLayout::SetFixedSize);
   layout->addWidget(message_);
   layout->addLayout(buttons);
+}
 
-  adjustSize();
-  move(screen.center() - QPoint(width() / 2, height() / 2));
+// The size is final only once the layout has fitted the wrapped text.
+void TMessageForm::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  layout()->activate();
+  const QRect screen = this->screen()->geometry();
+  const QSize frame = frameGeometry().size();
+  move(screen.x() + (screen.width() - frame.width()) / 2,
+       screen.y() + (screen.height() - frame.height()) / 2);
 }
 
 void ShowMessage(const calc::AnsiString& message) {

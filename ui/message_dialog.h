@@ -15,6 +15,9 @@ class TMessageForm : public QDialog {
  public:
   TMessageForm(const QString& caption, const QString& text);
 
+ protected:
+  void showEvent(QShowEvent* event) override;  // centres it on the screen
+
  private:
   QLabel* message_;
   QPushButton* ok_;

@@ -70,6 +70,9 @@ void ModalBoxes::Poll() {
     seen.text_rect = QRect(label->mapToGlobal(QPoint(0, 0)), label->size());
     seen.text_lines = LinesOf(label);
   }
-  seen_ << seen;
+  for (const QLabel* any : box->findChildren<QLabel*>())
+    if (any->isVisible() && !any->pixmap().isNull()) seen.picture = true;
   closer_(box);
+  seen.closed = !box->isVisible();
+  seen_ << seen;
 }

@@ -20,6 +20,8 @@ class ModalBoxes : public QObject {
     QString title;
     QString text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
+    bool picture = false;     // some label shows a picture (an icon)
+    bool closed = false;      // the closer closed it
     QStringList buttons;      // captions, in order
     QString default_button;   // caption of the default button
     QRect frame;              // on the screen
