@@ -7,15 +7,11 @@
 
 #include "calc/format_settings.h"
 
-namespace {
-
-char SingleAsciiOr(const char* text, char fallback) {
+char OneCharSeparator(const char* text, char fallback) {
   if (text == nullptr || std::strlen(text) != 1) return fallback;
   const unsigned char c = static_cast<unsigned char>(text[0]);
   return c < 0x80 ? static_cast<char>(c) : fallback;
 }
-
-}  // namespace
 
 void ReadFormatSettings() {
   // A locale object of its own, so that the process's C locale (which Qt sets
@@ -26,7 +22,7 @@ void ReadFormatSettings() {
     calc::ThousandSeparator = ',';
     return;
   }
-  calc::DecimalSeparator = SingleAsciiOr(nl_langinfo_l(RADIXCHAR, user), '.');
-  calc::ThousandSeparator = SingleAsciiOr(nl_langinfo_l(THOUSEP, user), ',');
+  calc::DecimalSeparator = OneCharSeparator(nl_langinfo_l(RADIXCHAR, user), '.');
+  calc::ThousandSeparator = OneCharSeparator(nl_langinfo_l(THOUSEP, user), ',');
   freelocale(user);
 }

@@ -5,3 +5,6 @@
 // separator that is not exactly one ASCII character gives way to "." and ","
 // respectively.
 void ReadFormatSettings();
+
+// `text` when it is exactly one ASCII character, else `fallback`.
+char OneCharSeparator(const char* text, char fallback);
