@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# A copy of the calculator named SAMPLE.PROG.EXE captions its notice and its
+# error box "Sample", while its window stays "Form1". Runs the real program
+# on an X server (under xvfb-run) and works it with xdotool's keystrokes.
+# Usage: renamed_binary_title.sh path/to/dentaku
+set -euo pipefail
+
+work=$(mktemp -d)
+pid=
+cleanup() {
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+# The ids of the visible windows named exactly $1 (xdotool's own search
+# ignores case).
+named() {
+  local id
+  for id in $(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null || true); do
+    [ "$(xdotool getwindowname "$id")" = "$1" ] && echo "$id"
+  done
+  return 0
+}
+
+# The id of the visible window named $1, waiting up to ten seconds.
+visible_window() {
+  local id
+  for _ in $(seq 100); do
+    id=$(named "$1" | head -n 1)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+
+# Waits until no visible window is named $1.
+gone() {
+  for _ in $(seq 100); do
+    [ -z "$(named "$1")" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+cp "$1" "$work/SAMPLE.PROG.EXE"
+"$work/SAMPLE.PROG.EXE" &
+pid=$!
+
+main=$(visible_window Form1) || fail "the window Form1 did not appear"
+xdotool windowfocus --sync "$main"
+sleep 0.3
+
+# 0 ÷ 0, then "+": the zero divisor's notice. Tab walks from the display to
+# "+", "=", "×", "-" and "÷"; Enter presses the focused key.
+xdotool type --delay 20 0
+xdotool key --delay 20 Tab Tab Tab Tab Tab Return
+xdotool type --delay 20 0
+xdotool key --delay 20 Tab Return
+visible_window Sample >/dev/null || fail "no notice captioned Sample"
+[ "$(xdotool getwindowname "$main")" = Form1 ] || fail "the window's caption changed"
+xdotool key Return
+gone Sample || fail "the notice did not close"
+
+# "+" gave the focus back to the display; abc there, then "+": an error box.
+sleep 0.3
+xdotool type --delay 20 abc
+xdotool key --delay 20 Tab Return
+visible_window Sample >/dev/null || fail "no error box captioned Sample"
+xdotool key Return
+gone Sample || fail "the error box did not close"
+[ "$(xdotool getwindowname "$main")" = Form1 ] || fail "the window's caption changed"
+echo "1 passed, 0 failed"
