@@ -34,7 +34,10 @@ void HeadlessWindow::Type(std::string_view cp932) {
   std::string text;  // the first character replaces the whole selection
   for (size_t i = 0; i < cp932.size();) {
     const size_t width = Cp932CharLength(cp932, i);
-    if (text.size() + width <= static_cast<size_t>(kMaxLength)) text.append(cp932.substr(i, width));
+    const unsigned char first = static_cast<unsigned char>(cp932[i]);
+    const bool control = width == 1 && (first < 0x20 || first == 0x7F);  // types nothing
+    if (!control && text.size() + width <= static_cast<size_t>(kMaxLength))
+      text.append(cp932.substr(i, width));
     i += width;
   }
   text_ = AnsiString(std::move(text));

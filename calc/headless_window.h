@@ -30,7 +30,7 @@ class HeadlessWindow : public Window {
   void Click(Key key);
   // The user clicks into the display, selects all of it and types `cp932`,
   // one character at a time; a character that would take the text past the
-  // input limit is refused.
+  // input limit is refused, and a control character types nothing.
   void Type(std::string_view cp932);
 
   bool DisplayFocused() const { return display_focused_; }

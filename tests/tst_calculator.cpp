@@ -203,6 +203,7 @@ TEST(Calculator, TypingStopsAtThirteenBytes) {
       {"123456789012\u30421", "1234567890121"},  // a later single byte still fits
       {"\u3042\u3044\u3046\u3048\u304A\u304B\u304D", "\u3042\u3044\u3046\u3048\u304A\u304B"},
       {"\u00E9", "?"},                            // no code page 932 form
+      {"1\t2\x7F" "3", "123"},                     // control characters type nothing
   };
   for (const Case& c : cases) {
     HeadlessWindow window;

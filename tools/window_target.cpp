@@ -99,6 +99,7 @@ void WindowTarget::Type(const std::string& cp932) {
   QTest::mouseClick(display, Qt::LeftButton, {}, display->rect().center());
   QTest::keyClick(display, Qt::Key_A, Qt::ControlModifier);
   for (const char32_t code_point : QStringFromAnsi(calc::AnsiString(cp932)).toUcs4()) {
+    if (code_point < 0x20 || code_point == 0x7F) continue;  // no text to type
     const QString character = QString::fromUcs4(&code_point, 1);
     const Qt::Key qt_key = code_point < 0x80 ? QTest::asciiToKey(static_cast<char>(code_point))
                                              : Qt::Key_unknown;

@@ -142,10 +142,12 @@ QString TEdit::Admissible(const QString& text) const {
   return Cp932FittingPrefix(through_cp932, max_length_ - kept);
 }
 
-// Pastes the clipboard's first line, cut to what fits.
+// Pastes the clipboard's first line, cut to what fits. A NUL ends the text,
+// as it ends a clipboard text on the platform the calculator comes from: the
+// display never holds one.
 void TEdit::PasteAdmissible() {
   QString text = QApplication::clipboard()->text(QClipboard::Clipboard);
-  const qsizetype line_end = text.indexOf(QRegularExpression(QStringLiteral("[\r\n]")));
+  const qsizetype line_end = text.indexOf(QRegularExpression(QStringLiteral("[\\r\\n\\x{0}]")));
   if (line_end >= 0) text.truncate(line_end);
   const QString admitted = Admissible(text);
   if (!admitted.isEmpty()) insert(admitted);
