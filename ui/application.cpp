@@ -15,6 +15,8 @@ TApplication* Application = nullptr;
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
   ReadFormatSettings();
   title_ = TitleFromExecutablePath(applicationFilePath());
+  // Lets the desktop match the window with the installed entry and its icon.
+  setDesktopFileName(QStringLiteral("io.github.dentaku.Dentaku"));
   if (!QFontDatabase::hasFamily(kDesignFontName))
     QFont::insertSubstitution(kDesignFontName, kStandInFontName);
   Application = this;
