@@ -4,9 +4,10 @@
 //
 // For each launch: the time from just before the program is spawned to the
 // moment its main window is mapped (a MapNotify on the root window for a
-// window whose _NET_WM_PID is the child's), then, after the window has been
-// idle for a while, the resident set (VmRSS) and the CPU time that the
-// process has used. The two programs are launched alternately, in turns that
+// window whose _NET_WM_PID is the child's) and the CPU time that the process
+// had used by then; after the window has been idle for a while, the resident
+// set (VmRSS) and the CPU time used in all. On a busy machine the CPU time to
+// the map is the steadier figure: waiting for a processor does not count. The two programs are launched alternately, in turns that
 // swap which goes first, after a few warm-up rounds that are not counted.
 // Medians are compared: the calculator should stay within 1.15 times the
 // minimal program on both start-up time and memory.
@@ -27,6 +28,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -60,6 +62,7 @@ struct Program {
 
 struct Sample {
   double map_ms;
+  double cpu_to_map_ms;
   double rss_kib;
   double rss_anon_kib;
   double rss_file_kib;
@@ -232,6 +235,21 @@ class MapWatcher {
   Atom pid_atom_, name_atom_, utf8_atom_;
 };
 
+// CPU time of all the process's threads so far, from the scheduler's
+// statistics (nanoseconds on a processor, the first field).
+double CpuMs(pid_t pid) {
+  double ns = 0;
+  std::error_code error;
+  for (const auto& task :
+       std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+    std::ifstream schedstat(task.path() / "schedstat");
+    double on_cpu = 0;
+    if (schedstat >> on_cpu) ns += on_cpu;
+  }
+  if (error) Fail("cannot read the threads of process " + std::to_string(pid));
+  return ns / 1e6;
+}
+
 // The kibibytes of the given fields of /proc/PID/status.
 std::vector<double> StatusFields(pid_t pid, const std::vector<std::string>& names) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
@@ -257,13 +275,14 @@ Sample Launch(const Program& program, const std::vector<std::string>& env, MapWa
     Fail(program.label + ": no window \"" + program.title + "\" within " +
          std::to_string(kMapTimeout.count()) + " s");
   }
+  const double cpu_to_map_ms = CpuMs(pid);
   std::this_thread::sleep_for(std::chrono::milliseconds(idle_ms));
   int status = 0;
   if (waitpid(pid, &status, WNOHANG) != 0) Fail(program.label + " ended by itself");
   const std::vector<double> rss = StatusFields(pid, {"VmRSS", "RssAnon", "RssFile"});
   const double cpu_ms = Stop(pid);
-  return {std::chrono::duration<double, std::milli>(*mapped - start).count(), rss[0], rss[1],
-          rss[2], cpu_ms};
+  return {std::chrono::duration<double, std::milli>(*mapped - start).count(), cpu_to_map_ms,
+          rss[0], rss[1], rss[2], cpu_ms};
 }
 
 double Median(std::vector<double> values) {
@@ -342,10 +361,11 @@ int Run(const Options& options) {
     };
     const Row rows[] = {
         {"time to map", &Sample::map_ms, 1, "ms", true},
+        {"  CPU time to map", &Sample::cpu_to_map_ms, 1, "ms", false},
         {"resident (VmRSS)", &Sample::rss_kib, 1.0 / 1024, "MiB", true},
         {"  anonymous", &Sample::rss_anon_kib, 1.0 / 1024, "MiB", false},
         {"  file-backed", &Sample::rss_file_kib, 1.0 / 1024, "MiB", false},
-        {"CPU time", &Sample::cpu_ms, 1, "ms", false},
+        {"CPU time in all", &Sample::cpu_ms, 1, "ms", false},
     };
     for (const Row& row : rows) {
       double medians[2];
