@@ -250,7 +250,7 @@ class AtRest(WindowTest):
             return image if not faults else None
 
         try:
-            image = wait_until(laid_out, "the window to show its layout", timeout=10)
+            image = wait_until(laid_out, "the window to show its layout")
         except x11session.Timeout:
             path = os.path.abspath("e2e-layout-failure.png")
             self.calc.capture().write_png(path)
