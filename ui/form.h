@@ -2,8 +2,11 @@
 
 #include <QWidget>
 
+class QScrollBar;
+
 // A top-level window in the button-face colour, placed and sized by its outer
-// bounds.
+// bounds. When the window is made smaller than its controls, scroll bars
+// appear, and the control that gets the focus is scrolled into view.
 //
 // Outer sizes are those of a sizeable frame of 4 pixels on every side with a
 // title bar of 19 pixels above the client area, the frame the window was
@@ -24,4 +27,22 @@ class TForm : public QWidget {
   void SetBounds(int left, int top, int width, int height);
 
   void Show();
+
+  QScrollBar* HorizontalScrollBar() const { return horizontal_; }
+  QScrollBar* VerticalScrollBar() const { return vertical_; }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;  // the controls are all there by now
+
+ private:
+  // The controls' extent, as if nothing were scrolled.
+  QRect ControlsExtent() const;
+  void UpdateScrollBars();
+  void ScrollControlsTo(QPoint offset);
+  void ScrollIntoView(QWidget* control);
+
+  QScrollBar* horizontal_;
+  QScrollBar* vertical_;
+  QPoint offset_;  // how far the controls are scrolled, in pixels
 };

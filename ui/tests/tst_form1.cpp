@@ -6,6 +6,7 @@
 
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QScrollBar>
 
 #include "calc/error_texts.h"
 #include "calc/headless_window.h"
@@ -28,6 +29,9 @@ class TestForm1 : public FormFixture {
   void startsEmptyFocusedAndZeroed();
   void windowIsInTheButtonFaceColour();
   void designFontIsAskedForByNameAndStoodInFor();
+  void scrollBarsAppearWhenTheWindowIsTooSmall_data();
+  void scrollBarsAppearWhenTheWindowIsTooSmall();
+  void focusScrollsTheControlIntoView();
   void keysAndTypingMatchTheEngine_data();
   void keysAndTypingMatchTheEngine();
 
@@ -140,6 +144,59 @@ void TestForm1::designFontIsAskedForByNameAndStoodInFor() {
   QCOMPARE(form->Button1->font().family(), design);
   if (!QFontDatabase::hasFamily(design))
     QCOMPARE(QFontInfo(form->font()).family(), QStringLiteral("IPAPGothic"));
+}
+
+// The controls reach to 243 x 225 pixels.
+void TestForm1::scrollBarsAppearWhenTheWindowIsTooSmall_data() {
+  QTest::addColumn<QSize>("client");
+  QTest::addColumn<bool>("horizontal");
+  QTest::addColumn<bool>("vertical");
+  QTest::newRow("as designed") << QSize(252, 236) << false << false;
+  QTest::newRow("exactly the controls") << QSize(243, 225) << false << false;
+  QTest::newRow("too narrow") << QSize(200, 400) << true << false;
+  QTest::newRow("too low") << QSize(400, 150) << false << true;
+  QTest::newRow("too small") << QSize(120, 100) << true << true;
+}
+
+void TestForm1::scrollBarsAppearWhenTheWindowIsTooSmall() {
+  QFETCH(QSize, client);
+  QFETCH(bool, horizontal);
+  QFETCH(bool, vertical);
+  form->resize(client);
+  QScrollBar* across = form->HorizontalScrollBar();
+  QScrollBar* down = form->VerticalScrollBar();
+  QCOMPARE(across->isVisible(), horizontal);
+  QCOMPARE(down->isVisible(), vertical);
+  const int view_width = client.width() - (vertical ? down->width() : 0);
+  const int view_height = client.height() - (horizontal ? across->height() : 0);
+  if (horizontal) QCOMPARE(across->maximum(), 243 - view_width);
+  if (vertical) QCOMPARE(down->maximum(), 225 - view_height);
+
+  // Scrolled all the way, the rightmost key ("9") and the lowest ("AC") end
+  // where the view ends.
+  across->setValue(across->maximum());
+  down->setValue(down->maximum());
+  if (horizontal) QCOMPARE(form->Button9->geometry().right() + 1, view_width);
+  if (vertical) QCOMPARE(form->Button6->geometry().bottom() + 1, view_height);
+
+  // Back at the designed size, everything is where it was designed.
+  form->resize(252, 236);
+  QVERIFY(!across->isVisible() && !down->isVisible());
+  QCOMPARE(form->Button6->geometry(), QRect(168, 200, 73, 25));
+  QCOMPARE(form->Edit1->geometry(), QRect(56, 16, 153, 20));
+}
+
+void TestForm1::focusScrollsTheControlIntoView() {
+  form->resize(120, 100);
+  const QRect view(0, 0, 120 - form->VerticalScrollBar()->width(),
+                   100 - form->HorizontalScrollBar()->height());
+  for (QWidget* control : {static_cast<QWidget*>(form->Button6), static_cast<QWidget*>(form->Edit1),
+                           static_cast<QWidget*>(form->Button17)}) {
+    control->setFocus(Qt::TabFocusReason);
+    const QRect place = control->geometry();
+    QVERIFY2(view.contains(place.topLeft()), qPrintable(control->objectName()));
+    if (place.width() <= view.width()) QVERIFY(view.contains(place));
+  }
 }
 
 // Seeded random sessions of clicks and typing, each step compared with the
