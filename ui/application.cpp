@@ -57,6 +57,17 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
       static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton &&
       dynamic_cast<TButton*>(receiver) != nullptr)
     return false;
+  // A press into an inactive form activates it first, focus restored, so that
+  // the press then moves the focus as in an active window (and the display's
+  // exit runs).
+  if (type == QEvent::MouseButtonPress && receiver->isWidgetType() &&
+      QApplication::activeModalWidget() == nullptr) {
+    QWidget* window = static_cast<QWidget*>(receiver)->window();
+    if (dynamic_cast<TForm*>(window) != nullptr && !window->isActiveWindow()) {
+      window->activateWindow();
+      QApplication::setActiveWindow(window);
+    }
+  }
   try {
     return QApplication::notify(receiver, event);
   } catch (...) {

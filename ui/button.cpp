@@ -25,7 +25,10 @@ void TButton::focusOutEvent(QFocusEvent* event) {
 
 void TButton::mousePressEvent(QMouseEvent* event) {
   // The exit handler of the control that lost the focus may have moved it on.
-  if (event->button() == Qt::LeftButton && !hasFocus()) return event->ignore();
+  // (The window's focus widget, not hasFocus(): a click into an inactive
+  // window may arrive before the window's activation does.)
+  if (event->button() == Qt::LeftButton && window()->focusWidget() != this)
+    return event->ignore();
   QPushButton::mousePressEvent(event);
 }
 

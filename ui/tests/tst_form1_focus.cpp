@@ -34,6 +34,8 @@ class TestForm1Focus : public FormFixture {
   void enterAndEscInTheDisplayDoNothing();
   void typingWhileAKeyHasTheFocusDoesNothing();
   void anotherWindowTakingTheActivationRunsNoExit();
+  void pressIntoTheInactiveWindowActivatesItFirst_data();
+  void pressIntoTheInactiveWindowActivatesItFirst();
 
  private:
   QList<QWidget*> TabOrder() const {
@@ -317,6 +319,33 @@ void TestForm1Focus::anotherWindowTakingTheActivationRunsNoExit() {
   QCOMPARE(Focus(), form->Button9);
   QVERIFY(form->Button9->isDefault());
   QCOMPARE(form->Edit1->text(), QStringLiteral("9"));
+}
+
+// Another window is active and the display, empty, is the window's focus:
+// the press activates the window, then moves the focus, so the exit runs.
+void TestForm1Focus::pressIntoTheInactiveWindowActivatesItFirst_data() {
+  QTest::addColumn<int>("key");
+  QTest::addColumn<QString>("display");
+  QTest::addColumn<bool>("display_focused_after");
+  QTest::newRow("5") << 11 << "5" << false;
+  QTest::newRow("+") << 1 << "0" << true;
+}
+
+void TestForm1Focus::pressIntoTheInactiveWindowActivatesItFirst() {
+  QFETCH(int, key);
+  QFETCH(QString, display);
+  QFETCH(bool, display_focused_after);
+  QWidget other;
+  other.setGeometry(500, 400, 100, 100);
+  other.show();
+  other.activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&other));
+
+  Click(Key(key));
+  QVERIFY(form->isActiveWindow());
+  QCOMPARE(form->Edit1->text(), display);
+  QCOMPARE(Focus() == form->Edit1, display_focused_after);
+  QCOMPARE(boxes->Pending(), 0);
 }
 
 DENTAKU_UI_TEST_MAIN(TestForm1Focus)

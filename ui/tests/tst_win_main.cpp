@@ -42,7 +42,7 @@ void TestWinMain::runsUntilTheMainWindowClosesAndReturnsZero() {
   QTimer poll;
   poll.setInterval(10);
   connect(&poll, &QTimer::timeout, [&] {
-    if (Form1 == nullptr || !Form1->isVisible() || closed) return;
+    if (Form1 == nullptr || !Form1->isActiveWindow() || closed) return;
     main_form = Application->MainForm();
     place = Form1->pos();
     QTest::mouseClick(Form1->Button13, Qt::LeftButton);
