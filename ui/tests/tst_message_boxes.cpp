@@ -33,8 +33,8 @@ class TestMessageBoxes : public FormFixture {
 
   void titleIsTheExecutablesName();
   void messageDialogShowsTheTextUnchanged();
-  void messageDialogClosesEveryWay_data();
-  void messageDialogClosesEveryWay();
+  void boxesCloseEveryWay_data();
+  void boxesCloseEveryWay();
   void messageDialogWrapsAtHalfTheScreenAndIsCentred_data();
   void messageDialogWrapsAtHalfTheScreenAndIsCentred();
   void errorBoxAddsThePeriodByRule_data();
@@ -80,12 +80,19 @@ void TestMessageBoxes::messageDialogShowsTheTextUnchanged() {
   CheckOneBox(shown[0], QStringLiteral("message dialog"), QStringLiteral("だめー"));
 }
 
-void TestMessageBoxes::messageDialogClosesEveryWay_data() {
+void TestMessageBoxes::boxesCloseEveryWay_data() {
+  QTest::addColumn<bool>("error_box");
   QTest::addColumn<QString>("way");
-  for (const char* way : {"OK", "Enter", "Esc", "Space", "close box"}) QTest::newRow(way) << way;
+  for (const bool error_box : {false, true}) {
+    for (const char* way : {"OK", "Enter", "Esc", "Space", "close box"}) {
+      const QString name = QStringLiteral("%1, %2").arg(error_box ? "error box" : "dialog", way);
+      QTest::newRow(qPrintable(name)) << error_box << QString::fromLatin1(way);
+    }
+  }
 }
 
-void TestMessageBoxes::messageDialogClosesEveryWay() {
+void TestMessageBoxes::boxesCloseEveryWay() {
+  QFETCH(bool, error_box);
   QFETCH(QString, way);
   boxes->SetCloser([way](QWidget* box) {
     QWidget* focus = QApplication::focusWidget();
@@ -95,10 +102,15 @@ void TestMessageBoxes::messageDialogClosesEveryWay() {
     if (way == QLatin1String("Space")) QTest::keyClick(focus, Qt::Key_Space);
     if (way == QLatin1String("close box")) box->close();
   });
-  ShowMessage("x");
+  if (error_box)
+    Application->ShowException(calc::Exception("x"));
+  else
+    ShowMessage("x");
   const QList<ModalBoxes::Box> shown = boxes->Take();
   QCOMPARE(shown.size(), 1);
   QVERIFY(shown[0].closed);
+  QVERIFY(QApplication::activeWindow() == form.get());
+  QCOMPARE(Focus(), form->Edit1);
 }
 
 void TestMessageBoxes::messageDialogWrapsAtHalfTheScreenAndIsCentred_data() {
