@@ -177,7 +177,8 @@ class Calculator:
 
         A marker goes to the clipboard first; the copy has happened, and so
         has every input sent before it, once the clipboard holds something
-        else."""
+        else. An empty display copies nothing: only a display that holds
+        text can be read."""
         marker = "\x01 nothing copied yet \x01"
         self.server.set_clipboard(marker)
         self.server.click(*self.at("display"))
@@ -316,7 +317,32 @@ class Calculations(WindowTest):
         # Centred on the screen.
         self.assertLessEqual(abs(2 * box.x + box.width - self.server.width), 2, box)
         self.assertLessEqual(abs(2 * box.y + box.height - self.server.height), 2, box)
+        # The focus is back on "=": typing goes nowhere.
+        self.server.type("7")
         self.assertEqual(self.calc.display(), "1")
+
+    def test_press_released_off_the_key(self):
+        # The display loses the focus, and is refilled with 0, when the button
+        # goes down; the key, released elsewhere, does nothing.
+        x, y = self.calc.at("5")
+        self.server.run("xdotool", "mousemove", str(x), str(y), "mousedown", "1")
+        self.server.run("xdotool", "mousemove", str(self.calc.geometry.x + 4),
+                        str(self.calc.geometry.y + 40), "mouseup", "1")
+        self.assertEqual(self.calc.display(), "0")
+
+    def test_activation_elsewhere_and_back(self):
+        # Another program's window takes the focus and gives it back: the
+        # display, empty after AC, has not been left for a key, so it is not
+        # refilled with 0 (typing would then give 05).
+        other = self.server.start(["xlogo", "-geometry", "64x64+600+100"], self.log)
+        try:
+            other_id, _ = self.server.wait_for_window("xlogo")
+            self.server.run("xdotool", "windowfocus", "--sync", str(other_id))
+            self.server.run("xdotool", "windowfocus", "--sync", str(self.calc.window_id))
+            self.server.type("5")
+            self.assertEqual(self.calc.display(), "5")
+        finally:
+            x11session.stop_process(other)
 
     def test_error_box_for_text_that_is_no_number(self):
         self.calc.type_into_display("abc")

@@ -18,7 +18,7 @@ import tempfile
 import time
 import zlib
 
-TOOLS = ("Xvfb", "xdotool", "xclip", "xwininfo", "xwd")
+TOOLS = ("Xvfb", "xdotool", "xclip", "xwininfo", "xwd", "xlogo")
 
 # Generous: the machines that run the tests are shared and may be slow.
 DEFAULT_TIMEOUT = 15.0
