@@ -125,10 +125,10 @@ def layout_faults(image):
 
     # The window's background around the controls: uniform.
     background = image.pixel(2, 2)
-    for corner in [(2, image.height - 3), (image.width - 3, 2), (image.width - 3, image.height - 3),
-                   (120, 42), (200, 160)]:
-        if image.pixel(*corner) != background:
-            faults.append(f"background at {corner} is {image.pixel(*corner)}, not {background}")
+    for spot in [(2, image.height - 3), (image.width - 3, 2), (image.width - 3, image.height - 3),
+                 (120, 42), (200, 160)]:
+        if image.pixel(*spot) != background:
+            faults.append(f"background at {spot} is {image.pixel(*spot)}, not {background}")
     return faults
 
 
@@ -183,8 +183,12 @@ class Calculator:
         self.server.set_clipboard(marker)
         self.server.click(*self.at("display"))
         self.server.keys("ctrl+a", "ctrl+c")
-        return wait_until(lambda: (lambda text: text if text not in (None, marker) else None)(
-            self.server.clipboard()), "the display's text on the clipboard")
+
+        def copied():
+            text = self.server.clipboard()
+            return text if text not in (None, marker) else None
+
+        return wait_until(copied, "the display's text on the clipboard")
 
     def clear(self):
         self.press("AC")
@@ -304,7 +308,7 @@ class Calculations(WindowTest):
     def open_box(self, closing_key):
         """Waits for the box captioned with the application's title and
         closes it with `closing_key`; returns the box's geometry."""
-        box_id, box = self.server.wait_for_window(BOX_TITLE)
+        _, box = self.server.wait_for_window(BOX_TITLE)
         # Modal: a click on the main window meanwhile does nothing.
         self.calc.press("5")
         self.server.keys(closing_key)
