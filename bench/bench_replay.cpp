@@ -42,8 +42,8 @@ void BM_ReplayHeadless(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kEventsPerCalculation);
 }
 
-BENCHMARK(BM_ReplayWindow)->MinTime(2.0);
-BENCHMARK(BM_ReplayHeadless);
+BENCHMARK(BM_ReplayWindow)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_ReplayHeadless)->UseRealTime();
 
 }  // namespace
 
