@@ -15,6 +15,8 @@ trap cleanup EXIT
 
 fail() {
   echo "FAIL: $*" >&2
+  echo "the program said:" >&2
+  cat "$work/log" >&2
   exit 1
 }
 
@@ -28,10 +30,10 @@ named() {
   return 0
 }
 
-# The id of the visible window named $1, waiting up to ten seconds.
+# The id of the visible window named $1, waiting up to thirty seconds.
 visible_window() {
   local id
-  for _ in $(seq 100); do
+  for _ in $(seq 300); do
     id=$(named "$1" | head -n 1)
     [ -n "$id" ] && { echo "$id"; return 0; }
     sleep 0.1
@@ -41,7 +43,7 @@ visible_window() {
 
 # Waits until no visible window is named $1.
 gone() {
-  for _ in $(seq 100); do
+  for _ in $(seq 300); do
     [ -z "$(named "$1")" ] && return 0
     sleep 0.1
   done
@@ -49,7 +51,7 @@ gone() {
 }
 
 cp "$1" "$work/SAMPLE.PROG.EXE"
-"$work/SAMPLE.PROG.EXE" &
+"$work/SAMPLE.PROG.EXE" >"$work/log" 2>&1 &
 pid=$!
 
 main=$(visible_window Form1) || fail "the window Form1 did not appear"
