@@ -13,6 +13,7 @@
 #include "calc/keys.h"
 #include "cp932_text.h"
 #include "form_fixture.h"
+#include "layout_scale.h"
 #include "ui_test_main.h"
 
 class TestForm1 : public FormFixture {
@@ -25,6 +26,7 @@ class TestForm1 : public FormFixture {
   void windowHasItsDesignedCaptionPlaceAndSize();
   void controlsHaveTheirDesignedGeometryCaptionAndFont_data();
   void controlsHaveTheirDesignedGeometryCaptionAndFont();
+  void layoutFollowsTheScreenResolution();
   void tabOrderFollowsTheTableAndWraps();
   void startsEmptyFocusedAndZeroed();
   void windowIsInTheButtonFaceColour();
@@ -104,6 +106,29 @@ void TestForm1::controlsHaveTheirDesignedGeometryCaptionAndFont() {
     QVERIFY(!form->Edit1->isReadOnly());
     QCOMPARE(form->Edit1->echoMode(), QLineEdit::Normal);
   }
+}
+
+// ctest runs this once more on an X server at 120 pixels per inch.
+void TestForm1::layoutFollowsTheScreenResolution() {
+  const int pixels_per_inch = qRound(form->screen()->logicalDotsPerInchY());
+  QCOMPARE(pixels_per_inch, qEnvironmentVariableIsSet("EXPECTED_PIXELS_PER_INCH")
+                                ? qEnvironmentVariableIntValue("EXPECTED_PIXELS_PER_INCH")
+                                : 96);
+  const LayoutScale scale(pixels_per_inch);
+  QCOMPARE(form->font().pixelSize(), scale.TextHeight());
+  QCOMPARE(form->Button1->font().pixelSize(), scale(19));
+  QCOMPARE(form->Button3->font().pixelSize(), scale.TextHeight());
+  // Positions as if nothing were scrolled: the focused display may not fit.
+  const QPoint scrolled(form->HorizontalScrollBar()->value(), form->VerticalScrollBar()->value());
+  QCOMPARE(form->Edit1->geometry().translated(scrolled),
+           QRect(scale(56), scale(16), scale(153), scale(20)));
+  QCOMPARE(form->Button16->geometry().translated(scrolled),
+           QRect(scale(8), scale(120), scale(153), scale(25)));
+  QCOMPARE(form->Button6->geometry().translated(scrolled),
+           QRect(scale(168), scale(200), scale(73), scale(25)));
+  // The window keeps its designed size; scroll bars make up for the rest.
+  QCOMPARE(form->size(), QSize(252, 236));
+  QCOMPARE(form->HorizontalScrollBar()->isVisible(), scale(243) > 252);
 }
 
 void TestForm1::tabOrderFollowsTheTableAndWraps() {
