@@ -30,6 +30,9 @@ TApplication::~TApplication() {
 
 void TApplication::Run() {
   if (main_form_ == nullptr) return;
+  // Taskbars that label a window by its icon name show the title there, as
+  // the original's taskbar button did, while the caption stays the form's.
+  main_form_->setWindowIconText(title_);
   main_form_->Show();
   exec();
 }

@@ -39,12 +39,15 @@ void TestWinMain::runsUntilTheMainWindowClosesAndReturnsZero() {
   bool closed = false;
   TForm* main_form = nullptr;
   QPoint place;
+  QString caption, icon_text;
   QTimer poll;
   poll.setInterval(10);
   connect(&poll, &QTimer::timeout, [&] {
     if (Form1 == nullptr || !Form1->isActiveWindow() || closed) return;
     main_form = Application->MainForm();
     place = Form1->pos();
+    caption = Form1->windowTitle();
+    icon_text = Form1->windowIconText();
     QTest::mouseClick(Form1->Button13, Qt::LeftButton);
     QTest::mouseClick(Form1->Button1, Qt::LeftButton);
     closed = true;
@@ -56,6 +59,10 @@ void TestWinMain::runsUntilTheMainWindowClosesAndReturnsZero() {
   QVERIFY(Form1 != nullptr);
   QCOMPARE(main_form, static_cast<TForm*>(Form1));
   QCOMPARE(place, QPoint(162, 112));
+  // The taskbar's label is the program's title; the caption stays the form's.
+  QCOMPARE(caption, QStringLiteral("Form1"));
+  QCOMPARE(icon_text, Application->Title());
+  QCOMPARE(icon_text, QStringLiteral("tst_win_main"));
   QVERIFY(!Form1->isVisible());
   QCOMPARE(Form1->Registers().PendingOp, 1.0);
   QCOMPARE(boxes.Pending(), 0);
