@@ -111,7 +111,7 @@ u128 BigUnsigned::BitsFrom(int64_t from) const {
   return result;
 }
 
-const BigUnsigned& BigUnsigned::CachedPowerOfFive(int64_t exponent) {
+const BigUnsigned* BigUnsigned::CachedPowerOfFive(int64_t exponent) {
   // Built once, on first use (a thread-safe static): every power a double's
   // digits can need, 5^(17 + 1074) and a margin. Larger ones, met only by
   // odd texts, are computed afresh.
@@ -126,8 +126,11 @@ const BigUnsigned& BigUnsigned::CachedPowerOfFive(int64_t exponent) {
     }
     return t;
   }();
-  if (exponent < kSize) return table[static_cast<size_t>(exponent)];
-  thread_local BigUnsigned scratch;
+  return exponent < kSize ? &table[static_cast<size_t>(exponent)] : nullptr;
+}
+
+const BigUnsigned& BigUnsigned::PowerOfFive(int64_t exponent, BigUnsigned& scratch) {
+  if (const BigUnsigned* cached = CachedPowerOfFive(exponent)) return *cached;
   scratch = PowerOfFive(exponent);
   return scratch;
 }

@@ -16,8 +16,12 @@ class BigUnsigned {
   explicit BigUnsigned(uint64_t value = 0);
 
   static BigUnsigned PowerOfFive(int64_t exponent);
-  // 5^exponent from a table kept for the exponents a double's digits meet.
-  static const BigUnsigned& CachedPowerOfFive(int64_t exponent);
+  // 5^exponent from a table kept for the exponents a double's digits meet,
+  // or null past its end.
+  static const BigUnsigned* CachedPowerOfFive(int64_t exponent);
+  // From the table where it has the power, else computed afresh into
+  // `scratch`.
+  static const BigUnsigned& PowerOfFive(int64_t exponent, BigUnsigned& scratch);
 
   bool IsZero() const { return limbs_.empty(); }
   int64_t BitLength() const;

@@ -40,7 +40,7 @@ uint64_t ScaledInteger(uint64_t m, int64_t e, int64_t s) {
     if (e >= 0) return static_cast<uint64_t>((u128{m} << e) * kPowersOfTen[s]);
     if (s <= 22 && -e < 128) return ShiftRightRounded(u128{m} * kPowersOfTen[s], -e);
     // m * 5^s * 2^(s + e), and s + e < 0 here since the result is small.
-    BigUnsigned product = BigUnsigned::CachedPowerOfFive(s);
+    BigUnsigned product = *BigUnsigned::CachedPowerOfFive(s);  // s is at most 17 + 324
     product.MultiplySmall(m);
     const int64_t shift = -(s + e);
     if (shift <= 0) {

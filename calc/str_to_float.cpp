@@ -71,7 +71,7 @@ const Reciprocal* ReciprocalOfPowerOfFive(int64_t q) {
   static const std::vector<Reciprocal> table = [] {
     std::vector<Reciprocal> t(kSize);
     for (int64_t i = 1; i < kSize; ++i) {
-      const BigUnsigned& power = BigUnsigned::CachedPowerOfFive(i);
+      const BigUnsigned& power = *BigUnsigned::CachedPowerOfFive(i);
       BigUnsigned numerator(1);
       numerator.ShiftLeft(power.BitLength() + 127);
       t[static_cast<size_t>(i)].value = numerator.DivideInto(power).BitsFrom(0);
@@ -88,7 +88,8 @@ Extended ScaleByPowerOfTen(uint64_t m, int64_t e, int64_t p) {
   if (p >= 0) {
     if (p < static_cast<int64_t>(kPowersOfFive.size()))
       return RoundToExtended(false, u128{m} * kPowersOfFive[p], e + p);
-    BigUnsigned product = BigUnsigned::CachedPowerOfFive(p);
+    BigUnsigned scratch;
+    BigUnsigned product = BigUnsigned::PowerOfFive(p, scratch);
     product.MultiplySmall(m);
     const int64_t from = std::max<int64_t>(0, product.BitLength() - 128);
     return RoundToExtended(false, product.BitsFrom(from), e + p + from,
@@ -108,7 +109,8 @@ Extended ScaleByPowerOfTen(uint64_t m, int64_t e, int64_t p) {
   }
   // 5^q exceeds 2^64 here, so it never divides m: the quotient is never exact
   // and lies strictly between two midpoints or not, never on one.
-  const BigUnsigned& divisor = BigUnsigned::CachedPowerOfFive(q);
+  BigUnsigned scratch;
+  const BigUnsigned& divisor = BigUnsigned::PowerOfFive(q, scratch);
   const int64_t n = divisor.BitLength();
   if (const Reciprocal* r = ReciprocalOfPowerOfFive(q)) {
     // m * r falls short of m * 2^(n+127) / 5^q by less than m < 2^64. Unless
