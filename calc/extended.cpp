@@ -44,19 +44,6 @@ Extended RoundToExtended(bool negative, u128 magnitude, int64_t exponent,
   return r;
 }
 
-Extended ExtendedFromDouble(double value) {
-  const uint64_t bits = std::bit_cast<uint64_t>(value);
-  const bool negative = (bits >> 63) != 0;
-  const int biased = static_cast<int>((bits >> 52) & 0x7FF);
-  uint64_t fraction = bits & ((uint64_t{1} << 52) - 1);
-  int64_t exponent = -1074;
-  if (biased != 0) {
-    fraction |= uint64_t{1} << 52;
-    exponent = biased - 1075;
-  }
-  return RoundToExtended(negative, fraction, exponent);
-}
-
 bool StoreDouble(const Extended& value, double* out) {
   const uint64_t sign = value.negative ? uint64_t{1} << 63 : 0;
   if (value.IsZero()) {

@@ -30,9 +30,6 @@ inline constexpr int64_t kExtendedMaxTop = 16383;
 Extended RoundToExtended(bool negative, u128 magnitude, int64_t exponent,
                          bool sticky = false);
 
-// The exact value of a double, as an Extended (normalised).
-Extended ExtendedFromDouble(double value);
-
 // Stores an Extended into a double: rounds to 53 bits, or fewer below the
 // normal range, to nearest with ties to even. Returns false, storing nothing,
 // when the rounded value is too large for a double.

@@ -45,8 +45,8 @@ double Add(double a, double b) {
   Parts y = Split(b);
   if (x.significand == 0 && y.significand == 0)
     return (x.negative && y.negative) ? -0.0 : 0.0;
-  if (x.significand == 0) return Store(ExtendedFromDouble(b));
-  if (y.significand == 0) return Store(ExtendedFromDouble(a));
+  if (x.significand == 0) return b;  // a double plus zero is itself
+  if (y.significand == 0) return a;
   if (x.exponent < y.exponent) std::swap(x, y);
 
   // Both significands 64 bits up; the smaller one then moves down by the

@@ -2,12 +2,6 @@
 
 namespace calc {
 
-const KeyCaption& CaptionOf(Key key) {
-  for (const KeyCaption& row : kKeyCaptions)
-    if (row.key == key) return row;
-  return kKeyCaptions[0];
-}
-
 std::optional<Key> KeyFromCaption(std::string_view utf8_caption) {
   for (const KeyCaption& row : kKeyCaptions)
     if (utf8_caption == row.utf8) return row.key;

@@ -54,8 +54,6 @@ inline constexpr KeyCaption kKeyCaptions[] = {
     {Key::Point, ".", "."},
 };
 
-const KeyCaption& CaptionOf(Key key);
-
 // The key whose UTF-8 caption is `caption`, if any.
 std::optional<Key> KeyFromCaption(std::string_view utf8_caption);
 
