@@ -10,6 +10,7 @@
 
 #include "calc/cp932.h"
 #include "calc/format_settings.h"
+#include "dentaku_version.h"
 #include "headless_target.h"
 #include "replay_script.h"
 #include "target_factory.h"
@@ -18,7 +19,42 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: dentaku-replay [--registers] [--decimal-separator C] [--headless] [SCRIPT]\n"
-    "Reads the script from SCRIPT, or from standard input without it.\n";
+    "       dentaku-replay --help | --version\n";
+
+constexpr const char* kHelp =
+    "Plays a script of clicks and typing on the calculator and prints what the\n"
+    "display shows after each event, with the text of every box shown.\n"
+    "Reads the script from SCRIPT, or from standard input without it.\n"
+    "\n"
+    "Options:\n"
+    "  --registers            after each display line, print the four registers:\n"
+    "                         accumulator, pending operation, entry value, point state\n"
+    "  --decimal-separator C  read and write numbers with the ASCII character C\n"
+    "  --headless             run the engine alone instead of the real window\n"
+    "  --help                 print this help and exit\n"
+    "  --version              print the version and exit\n"
+    "\n"
+    "Script, one event a line (UTF-8):\n"
+    "  0-9 . + - × ÷ = AC     click the key with that caption; * and / also\n"
+    "                         stand for × and ÷\n"
+    "  type TEXT              click into the display, select all of it and type\n"
+    "                         TEXT, everything after the first space; typing stops\n"
+    "                         at 13 bytes of code page 932\n"
+    "  type                   with no TEXT: click into the display, select all of\n"
+    "                         it and delete it; the next key's click finds the\n"
+    "                         display empty, and leaving it puts 0 there\n"
+    "  # ...                  a comment; blank lines are skipped too\n"
+    "\n"
+    "Output: \"display: TEXT\" after each event, \"registers: A P E S\" with\n"
+    "--registers, \"notice: TEXT\" and \"error: TEXT\" for each box.\n"
+    "Exit status: 0 when the script was played, 2 on a bad option or script line.\n";
+
+// Prints to standard output and ends the program, with status 1 if the text
+// could not be written.
+[[noreturn]] void PrintAndExit(const std::string& text) {
+  std::cout << text << std::flush;
+  std::exit(std::cout ? 0 : 1);
+}
 
 struct Options {
   bool registers = false;
@@ -34,7 +70,11 @@ bool ParseOptions(int argc, char** argv, Options* options) {
       options->registers = true;
     } else if (arg == "--headless") {
       options->headless = true;
-    } else if (arg == "--decimal-separator" && i + 1 < argc) {
+    } else if (arg == "--decimal-separator") {
+      if (i + 1 == argc) {
+        std::cerr << "dentaku-replay: --decimal-separator needs a character\n" << kUsage;
+        return false;
+      }
       const std::string c = argv[++i];
       if (c.size() != 1 || static_cast<unsigned char>(c[0]) >= 0x80) {
         std::cerr << "dentaku-replay: the decimal separator must be one ASCII character\n";
@@ -42,15 +82,16 @@ bool ParseOptions(int argc, char** argv, Options* options) {
       }
       options->separator = c[0];
     } else if (arg == "--help" || arg == "-h") {
-      std::cout << kUsage;
-      std::exit(0);
+      PrintAndExit(std::string(kUsage) + "\n" + kHelp);
+    } else if (arg == "--version") {
+      PrintAndExit(std::string("dentaku-replay ") + dentaku::kVersion + "\n");
     } else if (arg.size() > 1 && arg[0] == '-') {
       std::cerr << "dentaku-replay: unknown option " << arg << "\n" << kUsage;
       return false;
     } else if (!options->script) {
       options->script = argv[i];
     } else {
-      std::cerr << kUsage;
+      std::cerr << "dentaku-replay: one script at most\n" << kUsage;
       return false;
     }
   }

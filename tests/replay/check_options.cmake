@@ -1,0 +1,71 @@
+# dentaku-replay's own options: --version prints the project's VERSION, --help
+# names every option and the script's lines, and a bad command line is refused
+# on standard error with status 2 and nothing replayed.
+
+# Runs TOOL with the arguments, standard input empty; sets out, err and rc.
+macro(run)
+  execute_process(COMMAND ${TOOL} ${ARGN} INPUT_FILE /dev/null
+    OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
+endmacro()
+
+macro(fail what)
+  message(SEND_ERROR "${what}\n  exit status: ${rc}\n  stdout: ${out}\n  stderr: ${err}")
+endmacro()
+
+run(--version)
+if(NOT rc EQUAL 0 OR NOT out STREQUAL "dentaku-replay ${VERSION}\n" OR NOT err STREQUAL "")
+  fail("--version prints the name and ${VERSION}")
+endif()
+
+run(--help)
+set(help "${out}")
+if(NOT rc EQUAL 0 OR NOT err STREQUAL "")
+  fail("--help succeeds, quietly")
+endif()
+foreach(named "usage: dentaku-replay" --registers "--decimal-separator C" --headless --help
+              --version "type TEXT" "\n  type ")
+  string(FIND "${help}" "${named}" at)
+  if(at EQUAL -1)
+    fail("--help names ${named}")
+  endif()
+endforeach()
+run(-h)
+if(NOT rc EQUAL 0 OR NOT out STREQUAL help)
+  fail("-h is --help")
+endif()
+
+# The options the help names are taken, all at once.
+run(--headless --registers --decimal-separator ,)
+if(NOT rc EQUAL 0 OR NOT out STREQUAL "" OR NOT err STREQUAL "")
+  fail("the options are taken")
+endif()
+
+# Output that cannot be written is a failure.
+foreach(option --help --version)
+  execute_process(COMMAND ${TOOL} ${option} OUTPUT_FILE /dev/full
+    ERROR_VARIABLE err RESULT_VARIABLE rc)
+  set(out "")
+  if(NOT rc EQUAL 1)
+    fail("${option} into a full device fails")
+  endif()
+endforeach()
+
+# Bad command lines: the arguments ("|" between them), "=", and words of the
+# message that must come with status 2.
+set(bad_lines
+  "--bogus=unknown option --bogus"
+  "-x=unknown option -x"
+  "--decimal-separator=needs a character"
+  "--decimal-separator|ab=one ASCII character"
+  "--decimal-separator|é=one ASCII character"
+  "one.script|two.script=one script")
+foreach(case ${bad_lines})
+  string(REGEX REPLACE "=.*" "" arguments "${case}")
+  string(REGEX REPLACE "^[^=]*=" "" words "${case}")
+  string(REPLACE "|" ";" arguments "${arguments}")
+  run(--headless ${arguments})
+  string(FIND "${err}" "${words}" at)
+  if(NOT rc EQUAL 2 OR NOT out STREQUAL "" OR at EQUAL -1)
+    fail("${arguments}: status 2 and \"${words}\" on standard error")
+  endif()
+endforeach()
