@@ -30,7 +30,6 @@ void HeadlessWindow::Click(Key key) {
 
 void HeadlessWindow::Type(std::string_view cp932) {
   display_focused_ = true;  // a mouse click into the display: no exit runs
-  if (cp932.empty()) return;
   std::string text;  // the first character replaces the whole selection
   for (size_t i = 0; i < cp932.size();) {
     const size_t width = Cp932CharLength(cp932, i);
@@ -40,7 +39,12 @@ void HeadlessWindow::Type(std::string_view cp932) {
       text.append(cp932.substr(i, width));
     i += width;
   }
-  text_ = AnsiString(std::move(text));
+  if (!text.empty()) text_ = AnsiString(std::move(text));
+}
+
+void HeadlessWindow::EmptyDisplay() {
+  display_focused_ = true;  // a mouse click into the display: no exit runs
+  text_ = AnsiString();
 }
 
 }  // namespace calc

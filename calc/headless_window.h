@@ -30,8 +30,13 @@ class HeadlessWindow : public Window {
   void Click(Key key);
   // The user clicks into the display, selects all of it and types `cp932`,
   // one character at a time; a character that would take the text past the
-  // input limit is refused, and a control character types nothing.
+  // input limit is refused, and a control character types nothing. Typing
+  // nothing at all leaves the selected text as it was.
   void Type(std::string_view cp932);
+  // The user clicks into the display, selects all of it and deletes it with
+  // Backspace: the display is left empty and focused, the registers as they
+  // were, and the next key's click finds it empty.
+  void EmptyDisplay();
 
   bool DisplayFocused() const { return display_focused_; }
   Calculator& calculator() { return calculator_; }

@@ -81,7 +81,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       i += length;
       const State after = Snapshot(window);
       Check(after.display_focused);
-      Check(after.display.size() <= 13 || length == 0);
+      // Typing replaces the whole text, or leaves it as it was when nothing
+      // typeable was typed.
+      Check(after.display.size() <= 13 || after.display == before.display);
       for (int k = 0; k < 4; ++k) Check(Same(before.registers[k], after.registers[k]));
     }
   }

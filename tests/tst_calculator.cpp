@@ -16,8 +16,9 @@ namespace calc {
 namespace {
 
 // Runs a sequence such as "1 ÷ 0 + 2 =". Tokens are key captions ("*" and
-// "/" also stand for × and ÷) or "type:TEXT", which types TEXT into the
-// display. Boxes are recorded as "notice:TEXT" and "error:TEXT" in UTF-8.
+// "/" also stand for × and ÷), "type:TEXT", which types TEXT into the
+// display, or "erase", which empties the display with Backspace. Boxes are
+// recorded as "notice:TEXT" and "error:TEXT" in UTF-8.
 class Session {
  public:
   Session()
@@ -32,6 +33,10 @@ class Session {
     while (in >> token) {
       if (token.rfind("type:", 0) == 0) {
         window_.Type(Cp932FromUtf8(token.substr(5)));
+        continue;
+      }
+      if (token == "erase") {
+        window_.EmptyDisplay();
         continue;
       }
       if (token == "*") token = "\xC3\x97";
@@ -118,6 +123,18 @@ INSTANTIATE_TEST_SUITE_P(
         Row{"1 type:1x 2", "1x2", {"error:'1x2" + kNotAFloat}},
         Row{"type:\u3000 0", "0", {}}, Row{"type:\u3000 =", "\u3000", {"error:'\u3000" + kNotAFloat}}));
 
+// The display emptied by hand: the next key's click leaves it first, which
+// puts 0 there, whether the focus was on the display or on a key before.
+INSTANTIATE_TEST_SUITE_P(
+    ErasedDisplay, KeySequences,
+    ::testing::Values(
+        Row{"erase", "", {}}, Row{"5 erase", "", {}}, Row{"1 + erase =", "1", {}},
+        Row{"1 + 2 erase =", "1", {}}, Row{"1 2 erase 3", "03", {}},
+        Row{". 5 erase .", "0", {}}, Row{". 5 erase . 5", "05", {}},
+        Row{"erase . 7", "0.7", {}}, Row{"= erase 0", "0", {}}, Row{"erase erase +", "0", {}},
+        Row{"8 / 2 erase =", "8", {"notice:出ないよ？"}},
+        Row{"type:abc erase =", "0", {}}));
+
 struct RegisterRow {
   const char* keys;
   double accumulator, pending_op, entry_value, point_state;
@@ -156,7 +173,11 @@ INSTANTIATE_TEST_SUITE_P(
         RegisterRow{"type:2E295 - 1 +", 2e295, opSubtract, 1, 0},
         RegisterRow{"2 + type:1+2 =", 2, opAdd, 0, 0},
         RegisterRow{"2 + 3 type:1e999 *", 2, opAdd, 3, 0},
-        RegisterRow{"4 + 5 . 2 AC", 0, 0, 0, 0}));
+        RegisterRow{"4 + 5 . 2 AC", 0, 0, 0, 0},
+        // Emptying the display changes no register; leaving it only writes 0.
+        RegisterRow{"4 + 5 . 2 erase", 4, opAdd, 5.2, 1},
+        RegisterRow{"4 + 5 . 2 erase 3", 4, opAdd, 3, 1},
+        RegisterRow{"4 * 5 erase -", 0, opSubtract, 0, 0}));
 
 TEST(Calculator, FocusFollowsTheKeys) {
   Session s;
@@ -169,6 +190,15 @@ TEST(Calculator, FocusFollowsTheKeys) {
     s.Run("5").Run(key);
     EXPECT_TRUE(s.window().DisplayFocused()) << key << " gives the focus to the display";
   }
+}
+
+TEST(Calculator, ErasingFocusesTheDisplay) {
+  Session s;
+  s.Run("7 erase");
+  EXPECT_TRUE(s.window().DisplayFocused()) << "the click into the display takes the focus";
+  s.Run("=");
+  EXPECT_FALSE(s.window().DisplayFocused());
+  EXPECT_EQ(s.display(), "0");
 }
 
 TEST(Calculator, ErrorLeavesTheFocusOnTheKey) {
@@ -209,6 +239,18 @@ TEST(Calculator, TypingStopsAtThirteenBytes) {
     HeadlessWindow window;
     window.Type(Cp932FromUtf8(c.typed));
     EXPECT_EQ(Utf8FromCp932(window.DisplayText().bytes()), c.display) << c.typed;
+  }
+}
+
+// Typing that types nothing (control characters only) leaves the selected
+// text in place: it is not an erase.
+TEST(Calculator, TypingNothingKeepsTheText) {
+  for (const char* typed : {"\t", "\x7F\x01"}) {
+    Session s;
+    s.Run("1 2 +");
+    s.window().Type(typed);
+    EXPECT_EQ(s.display(), "12") << "typed " << +typed[0];
+    EXPECT_TRUE(s.window().DisplayFocused());
   }
 }
 

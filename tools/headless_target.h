@@ -11,7 +11,12 @@ class HeadlessTarget : public Target {
   explicit HeadlessTarget(Observer observer);
 
   void Click(calc::Key key) override { window_.Click(key); }
-  void Type(const std::string& cp932) override { window_.Type(cp932); }
+  void Type(const std::string& cp932) override {
+    if (cp932.empty())
+      window_.EmptyDisplay();
+    else
+      window_.Type(cp932);
+  }
   std::string DisplayText() const override { return window_.DisplayText().bytes(); }
   void Registers(double out[4]) const override;
 

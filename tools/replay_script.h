@@ -26,7 +26,9 @@ struct ScriptError {
 
 // Reads a whole script. Blank lines and lines starting with "#" are skipped;
 // a key is named by its caption ("*" and "/" also stand for × and ÷); "type
-// TEXT" types everything after the first space, verbatim.
+// TEXT" types everything after the first space, verbatim. A bare "type", like
+// "type " with nothing after the space, has an empty TEXT: the two look alike
+// in an editor, and editors strip trailing blanks.
 std::vector<Event> ParseScript(std::istream& in, std::optional<ScriptError>* error);
 
 }  // namespace replay

@@ -22,7 +22,9 @@ class Target {
   // A mouse click on a key: press and release over it.
   virtual void Click(calc::Key key) = 0;
   // The user clicks into the display, selects all of it and types `text`;
-  // the display's input limit applies to what is typed.
+  // the display's input limit applies to what is typed. An empty `text`
+  // deletes the selection with Backspace instead, leaving the display empty
+  // (and focused) for the next key's click to find.
   virtual void Type(const std::string& text) = 0;
 
   virtual std::string DisplayText() const = 0;

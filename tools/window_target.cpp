@@ -98,6 +98,10 @@ void WindowTarget::Type(const std::string& cp932) {
   TEdit* display = form_->Edit1;
   QTest::mouseClick(display, Qt::LeftButton, {}, display->rect().center());
   QTest::keyClick(display, Qt::Key_A, Qt::ControlModifier);
+  if (cp932.empty()) {
+    QTest::keyClick(display, Qt::Key_Backspace);
+    return;
+  }
   for (const char32_t code_point : QStringFromAnsi(calc::AnsiString(cp932)).toUcs4()) {
     if (code_point < 0x20 || code_point == 0x7F) continue;  // no text to type
     const QString character = QString::fromUcs4(&code_point, 1);
