@@ -7,8 +7,10 @@
 #include "button.h"
 #include "design_font.h"
 #include "error_box.h"
+#include "accessibility.h"
 #include "executable_title.h"
 #include "format_settings_reader.h"
+#include "user_language.h"
 
 TApplication* Application = nullptr;
 
@@ -19,6 +21,10 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
   setDesktopFileName(QStringLiteral("io.github.dentaku.Dentaku"));
   if (!QFontDatabase::hasFamily(kDesignFontName))
     QFont::insertSubstitution(kDesignFontName, kStandInFontName);
+  // Before any window exists: the forms take their spoken names in the
+  // user's language when they are built.
+  InstallUserLanguage();
+  InstallAccessibleWindows();
   Application = this;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QLineEdit>
 
 #include "calc/ansi_string.h"
@@ -15,6 +16,8 @@
 // than by a mouse click. OnExit runs when the focus moves from it to another
 // control of its window, not when another window takes the activation.
 class TEdit : public QLineEdit {
+  Q_DECLARE_TR_FUNCTIONS(TEdit)  // its menu's texts are ours, not QLineEdit's
+
  public:
   explicit TEdit(QWidget* parent);
 

@@ -1,6 +1,7 @@
 #include "error_box.h"
 
 #include <QMessageBox>
+#include <QPushButton>
 
 #include "calc/error_texts.h"
 #include "cp932_text.h"
@@ -10,5 +11,7 @@ void ShowErrorBox(const QString& caption, const calc::AnsiString& message) {
   QMessageBox box(QMessageBox::Critical, caption, QStringFromAnsi(calc::ErrorBoxText(message)),
                   QMessageBox::Ok);
   box.setTextFormat(Qt::PlainText);
+  // The button keeps its caption whatever language Qt's catalogue speaks.
+  box.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
   RunModalBox(box);
 }

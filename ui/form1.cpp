@@ -5,6 +5,7 @@
 #include "design_font.h"
 #include "layout_scale.h"
 #include "message_dialog.h"
+#include "spoken_names.h"
 
 namespace {
 
@@ -73,12 +74,16 @@ void TForm1::LoadLayout() {
       TEdit* edit = new TEdit(this);
       edit->SetMaxLength(13);
       edit->OnExit = event;
+      edit->setAccessibleName(SpokenDisplayName());
+      edit->setAccessibleDescription(SpokenDisplayDescription());
       this->*row.edit = edit;
       control = edit;
     } else {
       TButton* button = new TButton(this);
       button->SetCaption(QString::fromUtf8(row.caption));
       button->OnClick = event;
+      button->setAccessibleName(SpokenKeyName(button->Caption()));
+      button->setAccessibleDescription(SpokenKeyDescription(button->Caption()));
       this->*row.button = button;
       control = button;
     }

@@ -1,5 +1,6 @@
 #include "message_dialog.h"
 
+#include <QAccessible>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -61,6 +62,9 @@ void TMessageForm::showEvent(QShowEvent* event) {
   const QSize frame = frameGeometry().size();
   move(screen.x() + (screen.width() - frame.width()) / 2,
        screen.y() + (screen.height() - frame.height()) / 2);
+  // Screen readers announce it as they do a message box.
+  QAccessibleEvent alert(this, QAccessible::Alert);
+  QAccessible::updateAccessibility(&alert);
 }
 
 void ShowMessage(const calc::AnsiString& message) {

@@ -1,0 +1,141 @@
+"""A private session bus and accessibility bus, as a desktop has them.
+
+Qt finds the accessibility bus by asking org.a11y.Bus.GetAddress on the
+session bus. Here a dbus-daemon of our own is the session bus, with no
+service activation of the machine's, and at-spi-bus-launcher answers
+GetAddress on it: it starts the accessibility bus (a second dbus-daemon),
+where the AT-SPI registry is started on demand. Everything runs in one
+process group of its own, and the whole group is stopped on exit.
+
+Only the Python standard library and Debian's dbus and at-spi2-core.
+"""
+
+import os
+import select
+import shutil
+import subprocess
+import tempfile
+import time
+
+from x11session import DEFAULT_TIMEOUT, Timeout, stop_process
+
+BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
+REGISTRY = "/usr/libexec/at-spi2-registryd"
+
+SESSION_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:dir={directory}</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+"""
+
+
+def missing_tools():
+    tools = [tool for tool in ("dbus-daemon",) if shutil.which(tool) is None]
+    return tools + [tool for tool in (BUS_LAUNCHER, REGISTRY) if not os.access(tool, os.X_OK)]
+
+
+def read_line(fd, what):
+    """The first line that a child writes on `fd`, within the time limit."""
+    data = b""
+    deadline = time.monotonic() + DEFAULT_TIMEOUT
+    while not data.endswith(b"\n"):
+        ready, _, _ = select.select([fd], [], [], max(deadline - time.monotonic(), 0))
+        if not ready:
+            raise Timeout(f"{what} did not report its address")
+        chunk = os.read(fd, 4096)
+        if not chunk:
+            raise RuntimeError(f"{what} ended before it reported its address")
+        data += chunk
+    return data.decode().strip()
+
+
+class AccessibilityBuses:
+    """Use as a context manager; `env()` gives a client what it needs."""
+
+    def __init__(self, display):
+        self.display = display
+        self.session_address = None
+        self._directory = None
+        self._daemon = None
+        self._launcher = None
+
+    def __enter__(self):
+        try:
+            self._directory = tempfile.mkdtemp(prefix="dentaku-a11y-")
+            config = os.path.join(self._directory, "session.conf")
+            with open(config, "w") as out:
+                out.write(SESSION_CONFIG.format(directory=self._directory))
+            read_end, write_end = os.pipe()
+            try:
+                self._daemon = subprocess.Popen(
+                    ["dbus-daemon", "--config-file", config, "--nofork",
+                     "--print-address", str(write_end)],
+                    pass_fds=(write_end,), stdin=subprocess.DEVNULL,
+                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                    start_new_session=True)
+                os.close(write_end)
+                write_end = None
+                self.session_address = read_line(read_end, "the session bus")
+            finally:
+                os.close(read_end)
+                if write_end is not None:
+                    os.close(write_end)
+            self._launcher = subprocess.Popen(
+                [BUS_LAUNCHER, "--launch-immediately"], env=self._env_for_launcher(),
+                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                stderr=subprocess.DEVNULL, start_new_session=True)
+            self._wait_for_accessibility_bus()
+        except BaseException:
+            self.__exit__(None, None, None)
+            raise
+        return self
+
+    def __exit__(self, *exc):
+        # The launcher's group holds the accessibility bus and the registry
+        # that bus started; the session bus has its own group.
+        for process in (self._launcher, self._daemon):
+            if process is not None:
+                stop_process(process)
+        self._launcher = self._daemon = None
+        if self._directory is not None:
+            shutil.rmtree(self._directory, ignore_errors=True)
+            self._directory = None
+        return False
+
+    def env(self, base):
+        """`base` with the private session bus, and Qt told to expose its
+        accessibility tree with no screen reader running."""
+        env = dict(base)
+        for name in ("AT_SPI_BUS_ADDRESS", "DBUS_SYSTEM_BUS_ADDRESS"):
+            env.pop(name, None)
+        env.update(DBUS_SESSION_BUS_ADDRESS=self.session_address,
+                   QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+        return env
+
+    def _env_for_launcher(self):
+        env = self.env(os.environ)
+        env.update(DISPLAY=self.display, XDG_RUNTIME_DIR=self._directory)
+        return env
+
+    def _wait_for_accessibility_bus(self):
+        deadline = time.monotonic() + DEFAULT_TIMEOUT
+        while True:
+            done = subprocess.run(
+                ["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus",
+                 "/org/a11y/bus", "org.a11y.Bus.GetAddress"],
+                env=self.env(os.environ), capture_output=True, timeout=DEFAULT_TIMEOUT)
+            if done.returncode == 0 and b"unix:" in done.stdout:
+                return
+            if self._launcher.poll() is not None:
+                raise RuntimeError("at-spi-bus-launcher ended")
+            if time.monotonic() > deadline:
+                raise Timeout("the accessibility bus did not come up")
+            time.sleep(0.05)

@@ -1,0 +1,301 @@
+#!/usr/bin/env python3
+"""The calculator as a screen reader finds it, over AT-SPI.
+
+Usage: tst_accessibility.py PATH-TO-DENTAKU [--table]
+
+On a private Xvfb with a private session bus and accessibility bus (see
+a11y_buses.py), runs the calculator under C.UTF-8 and under ja_JP.UTF-8 and
+reads it as Orca would, through AT-SPI (python3-gi, gir1.2-atspi-2.0): the
+window a frame named "Form1", the display a text control with a name of its
+own and the display's text as its text, the keys named in words in the
+locale's language, the zero-divisor notice an alert whose text can be read,
+and every focus move (a click, Tab, an arrow key, the focus going back to the
+display after an operator key or a box) reported as a focus event.
+--table prints the roles and names found, for the documentation.
+"""
+
+import os
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from a11y_buses import AccessibilityBuses, missing_tools as missing_bus_tools  # noqa: E402
+from tst_window import RECTS  # noqa: E402
+import x11session  # noqa: E402
+from x11session import XServer, wait_until  # noqa: E402
+
+# Filled in by main() once the buses are up: the Atspi module and GLib.
+Atspi = None
+GLib = None
+
+# The names a screen reader should find, by locale: the display, then the
+# keys by caption. The digit keys are named by their digit in both.
+DIGITS = {d: d for d in "0123456789"}
+EXPECTED = {
+    "C.UTF-8": dict(DIGITS, display="Display", **{
+        "+": "Plus", "-": "Minus", "×": "Times", "÷": "Divided by", "=": "Equals",
+        "AC": "All clear", ".": "Decimal point"}),
+    "ja_JP.UTF-8": dict(DIGITS, display="表示", **{
+        "+": "たす", "-": "ひく", "×": "かける", "÷": "わる", "=": "イコール",
+        "AC": "オールクリア", ".": "小数点"}),
+}
+# The original calculator's texts, the same in every locale.
+NOTICE_AFTER_EQUALS = "出ないよ？"
+NOTICE_OK = "OK"
+
+TABLE = []  # (locale, what, role, name, description) for --table
+
+
+def pump(seconds=0.0):
+    """Lets Atspi deliver the events that have arrived."""
+    context = GLib.MainContext.default()
+    while context.iteration(False):
+        pass
+    if seconds:
+        x11session.time.sleep(seconds)
+        while context.iteration(False):
+            pass
+
+
+def wait_for(condition, what, timeout=x11session.DEFAULT_TIMEOUT):
+    def pumped():
+        pump()
+        return condition()
+    return wait_until(pumped, what, timeout)
+
+
+def children(node):
+    return [node.get_child_at_index(i) for i in range(node.get_child_count())]
+
+
+def descendants(node):
+    for child in children(node):
+        if child is None:
+            continue
+        yield child
+        yield from descendants(child)
+
+
+class Session:
+    """One run of the calculator under `locale`, with the focus events that
+    AT-SPI reported since it started."""
+
+    def __init__(self, server, buses, executable, locale, log):
+        self.server, self.locale = server, locale
+        env = buses.env(server.env())
+        for name in ("LANGUAGE", "LC_MESSAGES", "LANG"):
+            env.pop(name, None)
+        env["LC_ALL"] = locale
+        self.process = x11session.subprocess.Popen(
+            [executable], env=env, stdin=x11session.subprocess.DEVNULL, stdout=log,
+            stderr=x11session.subprocess.STDOUT, start_new_session=True)
+        self.focused = []  # names of the objects that gained the focus, in order
+        self.listener = Atspi.EventListener.new(self._on_focus)
+        self.listener.register("object:state-changed:focused")
+        self.window_id, self.geometry = server.wait_for_window("Form1")
+        self.application = wait_for(self._application, "the calculator on the AT-SPI bus")
+        self.frame = wait_for(self._frame, 'a frame "Form1" in the calculator')
+
+    def close(self):
+        self.listener.deregister("object:state-changed:focused")
+        x11session.stop_process(self.process)
+
+    def _on_focus(self, event):
+        if event.detail1 == 1 and event.source is not None:
+            try:
+                self.focused.append(event.source.get_name())
+            except GLib.Error:
+                pass  # gone already
+
+    def _application(self):
+        desktop = Atspi.get_desktop(0)
+        for app in children(desktop):
+            try:
+                if app is not None and app.get_process_id() == self.process.pid:
+                    return app
+            except GLib.Error:
+                continue
+        return None
+
+    def _frame(self):
+        for window in children(self.application):
+            if window.get_name() == "Form1" and window.get_role() == Atspi.Role.FRAME:
+                return window
+        return None
+
+    def controls(self):
+        """{name: accessible} of the frame's descendants."""
+        return {node.get_name(): node for node in descendants(self.frame)}
+
+    def click(self, caption):
+        left, top, width, height = RECTS[caption]
+        self.server.click(self.geometry.x + left + width // 2,
+                          self.geometry.y + top + height // 2)
+
+    def focus_moves_to(self, name, action):
+        """Does `action` and waits until AT-SPI reports the focus on `name`;
+        returns the names focused meanwhile."""
+        start = len(self.focused)
+        action()
+        wait_for(lambda: name in self.focused[start:],
+                 f'a focus event on "{name}" (got {self.focused[start:]})')
+        pump(0.2)  # a further move that would follow belongs to this action too
+        return self.focused[start:]
+
+    def alerts(self):
+        return [w for w in children(self.application)
+                if w is not None and w.get_role() in (Atspi.Role.ALERT, Atspi.Role.DIALOG)]
+
+
+class AccessibilityTest(unittest.TestCase):
+    executable = None
+    server = buses = log = None
+
+    @classmethod
+    def setUpClass(cls):
+        cls.log = tempfile.TemporaryFile()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.log.close()
+
+    def run_in(self, locale):
+        session = Session(self.server, self.buses, self.executable, locale, self.log)
+        self.addCleanup(session.close)
+        return session
+
+    def check_tree(self, locale):
+        session = self.run_in(locale)
+        expected = EXPECTED[locale]
+        frame = session.frame
+        TABLE.append((locale, "window", frame.get_role_name(), frame.get_name(), ""))
+        controls = session.controls()
+        display = controls.get(expected["display"])
+        self.assertIsNotNone(display, f"no control named {expected['display']!r}: "
+                                      f"{sorted(controls)}")
+        self.assertEqual(display.get_role(), Atspi.Role.TEXT)
+        self.assertTrue(display.get_state_set().contains(Atspi.StateType.EDITABLE))
+        TABLE.append((locale, "display", display.get_role_name(), display.get_name(),
+                      display.get_description()))
+        for caption in ["+", "-", "×", "÷", "=", "AC", ".", *"0123456789"]:
+            key = controls.get(expected[caption])
+            self.assertIsNotNone(key, f"key {caption!r}: no control named "
+                                      f"{expected[caption]!r}: {sorted(controls)}")
+            self.assertEqual(key.get_role(), Atspi.Role.PUSH_BUTTON, caption)
+            TABLE.append((locale, f'key "{caption}"', key.get_role_name(), key.get_name(),
+                          key.get_description()))
+        # Every key has its own name: 17 keys and the display.
+        named = [n for n in controls if n in expected.values()]
+        self.assertEqual(len(named), 18, sorted(controls))
+
+        # The display's text, read as text.
+        session.click("1")
+        session.click("2")
+        wait_for(lambda: Atspi.Text.get_text(display, 0, -1) == "12", "the display reading 12")
+        return session
+
+    def test_roles_names_and_text_in_english(self):
+        self.check_tree("C.UTF-8")
+
+    def test_roles_names_and_text_in_japanese(self):
+        self.check_tree("ja_JP.UTF-8")
+
+    def test_focus_moves_are_reported(self):
+        for locale in EXPECTED:
+            with self.subTest(locale=locale):
+                session = self.run_in(locale)
+                names = EXPECTED[locale]
+                # The display has the focus at the start; a click takes it to the key.
+                self.assertEqual(session.focus_moves_to(names["7"], lambda: session.click("7")),
+                                 [names["7"]])
+                # An operator key gives it back to the display.
+                moved = session.focus_moves_to(names["display"], lambda: session.click("+"))
+                self.assertEqual(moved, [names["+"], names["display"]])
+                # Tab from the display goes to "+", an arrow to the next key.
+                self.assertEqual(session.focus_moves_to(names["+"],
+                                                        lambda: self.server.keys("Tab")),
+                                 [names["+"]])
+                self.assertEqual(session.focus_moves_to(names["="],
+                                                        lambda: self.server.keys("Right")),
+                                 [names["="]])
+                # Shift+Tab back, and AC's own return to the display.
+                self.assertEqual(session.focus_moves_to(names["+"],
+                                                        lambda: self.server.keys("shift+Tab")),
+                                 [names["+"]])
+                moved = session.focus_moves_to(names["display"], lambda: session.click("AC"))
+                self.assertEqual(moved, [names["AC"], names["display"]])
+
+    def test_zero_divisor_notice_is_read(self):
+        for locale in EXPECTED:
+            with self.subTest(locale=locale):
+                session = self.run_in(locale)
+                for caption in ["1", "÷", "0"]:
+                    session.click(caption)
+                session.click("=")
+                alert = wait_for(lambda: next(iter(session.alerts()), None),
+                                 "the notice on the AT-SPI bus")
+                self.assertEqual(alert.get_role(), Atspi.Role.ALERT)
+                self.assertEqual(alert.get_description(), NOTICE_AFTER_EQUALS)
+                texts = [n.get_name() for n in descendants(alert)]
+                self.assertIn(NOTICE_AFTER_EQUALS, texts)
+                self.assertIn(NOTICE_OK, texts)
+                TABLE.append((locale, "notice", alert.get_role_name(), alert.get_name(),
+                              alert.get_description()))
+                # Closed, the focus is back on "=", and reported so.
+                names = EXPECTED[locale]
+                session.focus_moves_to(names["="], lambda: self.server.keys("Return"))
+                wait_for(lambda: not session.alerts(), "the notice to go")
+
+    def test_error_box_is_read(self):
+        session = self.run_in("ja_JP.UTF-8")
+        session.click("AC")
+        self.server.click(*self._at(session, "display"))
+        self.server.type("abc")
+        session.click("=")
+        alert = wait_for(lambda: next(iter(session.alerts()), None),
+                         "the error box on the AT-SPI bus")
+        self.assertEqual(alert.get_role(), Atspi.Role.ALERT)
+        self.assertEqual(alert.get_description(), "'abc' は浮動小数点数ではありません.")
+        self.assertIn(NOTICE_OK, [n.get_name() for n in descendants(alert)])
+        TABLE.append(("ja_JP.UTF-8", "error box", alert.get_role_name(), alert.get_name(),
+                      alert.get_description()))
+        self.server.keys("Return")
+        wait_for(lambda: not session.alerts(), "the error box to go")
+
+    @staticmethod
+    def _at(session, caption):
+        left, top, width, height = RECTS[caption]
+        return session.geometry.x + left + width // 2, session.geometry.y + top + height // 2
+
+
+def main():
+    args = [a for a in sys.argv[1:] if a != "--table"]
+    if len(args) != 1:
+        print(__doc__, file=sys.stderr)
+        return 2
+    AccessibilityTest.executable = os.path.abspath(args[0])
+    missing = x11session.missing_tools() + missing_bus_tools()
+    if missing:
+        print(f"missing: {', '.join(missing)}", file=sys.stderr)
+        return 1
+    global Atspi, GLib
+    with XServer() as server, AccessibilityBuses(server.display) as buses:
+        # The test reads the tree over the same private buses.
+        os.environ.update(buses.env({}))
+        import gi
+        gi.require_version("Atspi", "2.0")
+        from gi.repository import Atspi as atspi, GLib as glib
+        Atspi, GLib = atspi, glib
+        Atspi.init()
+        AccessibilityTest.server, AccessibilityTest.buses = server, buses
+        result = unittest.main(argv=[sys.argv[0], "-v"], exit=False).result
+        Atspi.exit()
+    if "--table" in sys.argv:
+        for row in TABLE:
+            print(" | ".join(row))
+    return 0 if result.wasSuccessful() else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,311 @@
+// The program's language: the catalogue the environment asks for, ours with
+// Qt's; English when no catalogue fits or one is bad; the spoken names and
+// the display's menu in that language, while everything the original
+// calculator shows stays the same in every language.
+#include <QAccessible>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTranslator>
+
+#include "calc/cp932.h"
+#include "calc/exceptions.h"
+#include "form_fixture.h"
+#include "message_dialog.h"
+#include "spoken_names.h"
+#include "ui_test_main.h"
+#include "user_language.h"
+
+namespace {
+
+// The catalogues as the build made them.
+const QString kBuiltCatalogues = QStringLiteral(DENTAKU_BUILT_TRANSLATIONS);
+
+void RemoveTranslations() {
+  for (QTranslator* catalogue : QCoreApplication::instance()->findChildren<QTranslator*>()) {
+    QCoreApplication::removeTranslator(catalogue);
+    delete catalogue;
+  }
+}
+
+// What the original calculator shows: its window, pixel by pixel, with a
+// calculation on the display, and its two boxes.
+struct OriginalLook {
+  QImage window;
+  QList<ModalBoxes::Box> boxes;
+};
+
+QString Role(QObject* object) {
+  QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(object);
+  return accessible != nullptr ? QString::number(accessible->role(), 16) : QString();
+}
+
+QString AccessibleText(QObject* object, QAccessible::Text kind) {
+  QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(object);
+  return accessible != nullptr ? accessible->text(kind) : QString();
+}
+
+}  // namespace
+
+class TestUserLanguage : public FormFixture {
+  Q_OBJECT
+
+ private slots:
+  void cleanup();
+
+  void environmentChoosesTheLanguage();
+  void firstLanguageWithACatalogueWins_data();
+  void firstLanguageWithACatalogueWins();
+  void badCataloguesGiveEnglish_data();
+  void badCataloguesGiveEnglish();
+  void cataloguesAreFoundFromTheExecutable();
+  void originalTextsAndPixelsAreTheSameInEveryLanguage();
+  void displayMenuSpeaksTheLanguage_data();
+  void displayMenuSpeaksTheLanguage();
+  void screenReadersFindRolesAndNames_data();
+  void screenReadersFindRolesAndNames();
+
+ private:
+  void UseLanguage(const QString& language);
+  OriginalLook LookOfTheOriginal();
+};
+
+void TestUserLanguage::cleanup() {
+  if (form != nullptr) EndForm();
+  RemoveTranslations();
+}
+
+void TestUserLanguage::UseLanguage(const QString& language) {
+  RemoveTranslations();
+  if (!language.isEmpty()) QCOMPARE(InstallTranslations({language}, {kBuiltCatalogues}), language);
+}
+
+// Run once per environment by CTest, EXPECTED_LANGUAGE telling what it asks
+// for: the application object has already chosen, from its own folder.
+void TestUserLanguage::environmentChoosesTheLanguage() {
+  const QString expected = qEnvironmentVariable("EXPECTED_LANGUAGE");
+  QVERIFY2(expected.isEmpty() || expected == u"ja", "EXPECTED_LANGUAGE is ja or empty");
+  const bool japanese = expected == u"ja";
+  QCOMPARE(SpokenKeyName(QStringLiteral("+")), japanese ? QStringLiteral("たす") : QStringLiteral("Plus"));
+  QCOMPARE(SpokenDisplayName(), japanese ? QStringLiteral("表示") : QStringLiteral("Display"));
+  // Qt's own catalogue comes with ours.
+  QCOMPARE(QCoreApplication::translate("QLineEdit", "&Copy"),
+           japanese ? QStringLiteral("コピー(&C)") : QStringLiteral("&Copy"));
+}
+
+void TestUserLanguage::firstLanguageWithACatalogueWins_data() {
+  QTest::addColumn<QStringList>("languages");
+  QTest::addColumn<QString>("installed");
+  const QString english;
+  const QString ja = QStringLiteral("ja");
+  QTest::newRow("Japanese, Qt's tags") << QStringList{"ja-JP", "ja-Jpan-JP", "ja"} << ja;
+  QTest::newRow("Japanese, POSIX name") << QStringList{"ja_JP.UTF-8"} << ja;
+  QTest::newRow("upper case") << QStringList{"JA"} << ja;
+  QTest::newRow("after languages we lack") << QStringList{"fr", "fr-FR", "ja"} << ja;
+  QTest::newRow("English first") << QStringList{"en", "en-US", "ja"} << english;
+  QTest::newRow("C locale") << QStringList{"C"} << english;
+  QTest::newRow("unknown languages only") << QStringList{"fr", "xx", "C"} << english;
+  QTest::newRow("no languages") << QStringList{} << english;
+  QTest::newRow("empty tags") << QStringList{"", "-", "_"} << english;
+  QTest::newRow("a path, not a language") << QStringList{"../ja", "ja/../ja", "*"} << english;
+  QTest::newRow("a language too long") << QStringList{"jaja"} << english;
+}
+
+void TestUserLanguage::firstLanguageWithACatalogueWins() {
+  QFETCH(QStringList, languages);
+  QFETCH(QString, installed);
+  RemoveTranslations();
+  QCOMPARE(InstallTranslations(languages, {kBuiltCatalogues}), installed);
+  const QString plus = SpokenKeyName(QStringLiteral("+"));
+  QCOMPARE(plus, installed.isEmpty() ? QStringLiteral("Plus") : QStringLiteral("たす"));
+}
+
+void TestUserLanguage::badCataloguesGiveEnglish_data() {
+  QTest::addColumn<QByteArray>("content");  // of dentaku_ja.qm; "dir": a folder of that name
+  QFile built(QDir(kBuiltCatalogues).filePath(QStringLiteral("dentaku_ja.qm")));
+  QVERIFY(built.open(QIODevice::ReadOnly));
+  const QByteArray good = built.readAll();
+  QVERIFY(good.size() > 64);
+  QTest::newRow("empty file") << QByteArray();
+  QTest::newRow("not a catalogue") << QByteArray("this is no catalogue of translations\n");
+  QTest::newRow("first half") << good.left(good.size() / 2);
+  QTest::newRow("header only") << good.left(16);
+  QByteArray scrambled = good;
+  for (qsizetype i = 16; i < scrambled.size(); i += 3) scrambled[i] = static_cast<char>(0xff);
+  QTest::newRow("scrambled after the header") << scrambled;
+  QTest::newRow("a folder") << QByteArray("dir");
+}
+
+void TestUserLanguage::badCataloguesGiveEnglish() {
+  QFETCH(QByteArray, content);
+  QTemporaryDir bad;
+  QVERIFY(bad.isValid());
+  const QString path = QDir(bad.path()).filePath(QStringLiteral("dentaku_ja.qm"));
+  if (content == "dir") {
+    QVERIFY(QDir(bad.path()).mkdir(QStringLiteral("dentaku_ja.qm")));
+  } else {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(content), content.size());
+  }
+  QTemporaryDir missing;
+  QVERIFY(missing.isValid());
+
+  for (const QStringList& directories : {QStringList{bad.path()}, QStringList{missing.path()},
+                                         QStringList{bad.path(), missing.path()}}) {
+    RemoveTranslations();
+    QCOMPARE(InstallTranslations({QStringLiteral("ja")}, directories), QString());
+    QCOMPARE(SpokenKeyName(QStringLiteral("+")), QStringLiteral("Plus"));
+    QCOMPARE(SpokenDisplayName(), QStringLiteral("Display"));
+  }
+  // A good catalogue further on is still found.
+  RemoveTranslations();
+  QCOMPARE(InstallTranslations({QStringLiteral("ja")}, {bad.path(), kBuiltCatalogues}),
+           QStringLiteral("ja"));
+  QCOMPARE(SpokenKeyName(QStringLiteral("+")), QStringLiteral("たす"));
+}
+
+void TestUserLanguage::cataloguesAreFoundFromTheExecutable() {
+  const QStringList directories = CatalogueDirectories(QStringLiteral("/opt/x/bin"));
+  QVERIFY(directories.size() >= 2);
+  QCOMPARE(directories[0], QStringLiteral("/opt/x/bin/translations"));
+  // The installed place, reached from the executable's folder wherever the
+  // installation was moved, then from the prefix it was built for.
+  QVERIFY2(directories[1].endsWith(QStringLiteral("/dentaku/translations")),
+           qPrintable(directories[1]));
+  QVERIFY2(!directories[1].contains(QStringLiteral("..")), qPrintable(directories[1]));
+  for (const QString& directory : directories) QVERIFY(QDir::isAbsolutePath(directory));
+}
+
+OriginalLook TestUserLanguage::LookOfTheOriginal() {
+  OriginalLook look;
+  StartForm();
+  if (QTest::currentTestFailed()) return look;
+  Click(form->Button13);  // 1
+  Click(form->Button1);   // +
+  look.window = form->grab().toImage();
+  ShowMessage(calc::Cp932FromUtf8("だめー"));
+  Application->ShowException(calc::EOverflow());
+  look.boxes = boxes->Take();
+  EndForm();
+  return look;
+}
+
+void TestUserLanguage::originalTextsAndPixelsAreTheSameInEveryLanguage() {
+  UseLanguage(QString());
+  const OriginalLook english = LookOfTheOriginal();
+  UseLanguage(QStringLiteral("ja"));
+  const OriginalLook japanese = LookOfTheOriginal();
+  QCOMPARE(english.boxes.size(), 2);
+  QCOMPARE(japanese.boxes.size(), english.boxes.size());
+  QVERIFY(!english.window.isNull());
+  QVERIFY2(japanese.window == english.window, "the window looks different in Japanese");
+  for (qsizetype i = 0; i < english.boxes.size(); ++i) {
+    const ModalBoxes::Box& en = english.boxes[i];
+    const ModalBoxes::Box& ja = japanese.boxes[i];
+    QCOMPARE(ja.kind, en.kind);
+    QCOMPARE(ja.title, en.title);
+    QCOMPARE(ja.text, en.text);
+    QCOMPARE(ja.buttons, en.buttons);
+    QCOMPARE(ja.buttons, QStringList{QStringLiteral("OK")});
+    QCOMPARE(ja.frame.size(), en.frame.size());
+  }
+}
+
+void TestUserLanguage::displayMenuSpeaksTheLanguage_data() {
+  QTest::addColumn<QString>("language");
+  QTest::addColumn<QStringList>("captions");  // in the menu's order
+  QTest::newRow("English") << QString()
+                           << QStringList{"&Undo", "&Redo", "Cu&t", "&Copy", "&Paste", "Delete",
+                                          "Select All"};
+  QTest::newRow("Japanese") << QStringLiteral("ja")
+                            << QStringList{"元に戻す(&U)", "やり直す(&R)", "切り取り(&T)",
+                                           "コピー(&C)", "貼り付け(&P)", "削除", "すべてを選択"};
+}
+
+void TestUserLanguage::displayMenuSpeaksTheLanguage() {
+  QFETCH(QString, language);
+  QFETCH(QStringList, captions);
+  UseLanguage(language);
+  StartForm();
+  TEdit* edit = form->Edit1;
+  QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), edit->mapToGlobal(QPoint(5, 5)));
+  QApplication::sendEvent(edit, &event);
+  auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  QVERIFY(menu != nullptr);
+  QStringList shown;
+  for (const QAction* action : menu->actions())
+    if (!action->isSeparator()) shown << action->text();
+  menu->close();
+  QCOMPARE(shown, captions);
+}
+
+void TestUserLanguage::screenReadersFindRolesAndNames_data() {
+  QTest::addColumn<QString>("language");
+  QTest::addColumn<QStringList>("names");  // the display, then the keys in tab order
+  QTest::newRow("English") << QString()
+                           << QStringList{"Display", "Plus", "Equals", "Times", "Minus",
+                                          "Divided by", "All clear", "7", "8", "9", "4", "5",
+                                          "6", "1", "2", "3", "0", "Decimal point"};
+  QTest::newRow("Japanese") << QStringLiteral("ja")
+                            << QStringList{"表示", "たす", "イコール", "かける", "ひく", "わる",
+                                           "オールクリア", "7", "8", "9", "4", "5", "6", "1",
+                                           "2", "3", "0", "小数点"};
+}
+
+void TestUserLanguage::screenReadersFindRolesAndNames() {
+  QFETCH(QString, language);
+  QFETCH(QStringList, names);
+  UseLanguage(language);
+  StartForm();
+  QCOMPARE(Role(form.get()), QString::number(QAccessible::Window, 16));
+  QCOMPARE(AccessibleText(form.get(), QAccessible::Name), QStringLiteral("Form1"));
+  form->setWindowState(Qt::WindowMinimized);  // Qt would name it by its icon text then
+  QCOMPARE(AccessibleText(form.get(), QAccessible::Name), QStringLiteral("Form1"));
+  form->setWindowState(Qt::WindowNoState);
+
+  QList<QWidget*> controls{form->Edit1};
+  for (TButton* key : {form->Button1, form->Button2, form->Button3, form->Button4, form->Button5,
+                       form->Button6, form->Button7, form->Button8, form->Button9, form->Button10,
+                       form->Button11, form->Button12, form->Button13, form->Button14,
+                       form->Button15, form->Button16, form->Button17})
+    controls << key;
+  QStringList found;
+  for (QWidget* control : controls) found << AccessibleText(control, QAccessible::Name);
+  QCOMPARE(found, names);
+  QCOMPARE(Role(form->Edit1), QString::number(QAccessible::EditableText, 16));
+  QCOMPARE(Role(form->Button1), QString::number(QAccessible::Button, 16));
+  // Operator keys say what they do; a digit's name says it all.
+  QVERIFY(!AccessibleText(form->Button1, QAccessible::Description).isEmpty());
+  QVERIFY(AccessibleText(form->Button7, QAccessible::Description).isEmpty());
+
+  Click(form->Button13);
+  QCOMPARE(AccessibleText(form->Edit1, QAccessible::Value), QStringLiteral("1"));
+
+  // The notice and the error box: alerts named by their caption, the text as
+  // their description.
+  QString notice_role, notice_name, notice_text;
+  boxes->SetCloser([&](QWidget* box) {
+    notice_role = Role(box);
+    notice_name = AccessibleText(box, QAccessible::Name);
+    notice_text = AccessibleText(box, QAccessible::Description);
+    ModalBoxes::ClickOk(box);
+  });
+  ShowMessage(calc::Cp932FromUtf8("だめー"));
+  QCOMPARE(boxes->Take().size(), 1);
+  QCOMPARE(notice_role, QString::number(QAccessible::AlertMessage, 16));
+  QCOMPARE(notice_name, Application->Title());
+  QCOMPARE(notice_text, QStringLiteral("だめー"));
+  Application->ShowException(calc::EOverflow());
+  const QList<ModalBoxes::Box> shown = boxes->Take();
+  QCOMPARE(shown.size(), 1);
+  QCOMPARE(notice_role, QString::number(QAccessible::AlertMessage, 16));
+  QCOMPARE(notice_name, Application->Title());
+  QCOMPARE(notice_text, shown[0].text);
+}
+
+DENTAKU_UI_TEST_MAIN(TestUserLanguage)
+
+#include "tst_user_language.moc"
