@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # `cmake --install` puts the programs, their manual pages, the desktop entry,
-# the icon and the AppStream metadata where a desktop and a software centre
-# find them; the entry names the installed program and icon, both files pass
-# their validators, and the metadata and the entry describe the same program.
+# the icon, the AppStream metadata and the program's catalogues where a desktop,
+# a software centre and the program find them; the entry names the installed
+# program and icon, both files pass their validators, and the metadata and the
+# entry describe the same program.
 # Usage: installed_files.sh build-directory
 set -euo pipefail
 
@@ -27,6 +28,7 @@ metainfo=$prefix/share/metainfo/$id.metainfo.xml
 for page in dentaku dentaku-replay; do
   [ -f "$prefix/share/man/man1/$page.1" ] || fail "manual page $page.1 missing"
 done
+[ -f "$prefix/share/dentaku/translations/dentaku_ja.qm" ] || fail "Japanese catalogue missing"
 grep -qx 'Exec=dentaku' "$entry" || fail "the entry does not start dentaku"
 grep -qx "Icon=$id" "$entry" || fail "the entry does not name the icon"
 grep -qx 'Categories=Qt;Utility;Calculator;' "$entry" || fail "categories"
