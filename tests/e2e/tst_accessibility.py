@@ -14,6 +14,7 @@ display after an operator key or a box) reported as a focus event.
 --table prints the roles and names found, for the documentation.
 """
 
+import contextlib
 import os
 import sys
 import tempfile
@@ -160,13 +161,21 @@ class AccessibilityTest(unittest.TestCase):
     def tearDownClass(cls):
         cls.log.close()
 
-    def run_in(self, locale):
+    @contextlib.contextmanager
+    def running_in(self, locale):
+        """The calculator under `locale`, stopped when the block ends, so
+        that the next one is alone on the screen even after a failure."""
         session = Session(self.server, self.buses, self.executable, locale, self.log)
-        self.addCleanup(session.close)
-        return session
+        try:
+            yield session
+        finally:
+            session.close()
 
     def check_tree(self, locale):
-        session = self.run_in(locale)
+        with self.running_in(locale) as session:
+            self.check_tree_of(session, locale)
+
+    def check_tree_of(self, session, locale):
         expected = EXPECTED[locale]
         frame = session.frame
         TABLE.append((locale, "window", frame.get_role_name(), frame.get_name(), ""))
@@ -193,7 +202,6 @@ class AccessibilityTest(unittest.TestCase):
         session.click("1")
         session.click("2")
         wait_for(lambda: Atspi.Text.get_text(display, 0, -1) == "12", "the display reading 12")
-        return session
 
     def test_roles_names_and_text_in_english(self):
         self.check_tree("C.UTF-8")
@@ -203,10 +211,14 @@ class AccessibilityTest(unittest.TestCase):
 
     def test_focus_moves_are_reported(self):
         for locale in EXPECTED:
-            with self.subTest(locale=locale):
-                session = self.run_in(locale)
+            with self.subTest(locale=locale), self.running_in(locale) as session:
                 names = EXPECTED[locale]
-                # The display has the focus at the start; a click takes it to the key.
+                # The display has the focus at the start, reported as such
+                # (waited for, so that it does not count as the next move's);
+                # a click takes it to the key.
+                wait_for(lambda: session.focused, "the first focus event")
+                pump(0.2)
+                self.assertEqual(session.focused, [names["display"]])
                 self.assertEqual(session.focus_moves_to(names["7"], lambda: session.click("7")),
                                  [names["7"]])
                 # An operator key gives it back to the display.
@@ -228,8 +240,7 @@ class AccessibilityTest(unittest.TestCase):
 
     def test_zero_divisor_notice_is_read(self):
         for locale in EXPECTED:
-            with self.subTest(locale=locale):
-                session = self.run_in(locale)
+            with self.subTest(locale=locale), self.running_in(locale) as session:
                 for caption in ["1", "÷", "0"]:
                     session.click(caption)
                 session.click("=")
@@ -248,7 +259,10 @@ class AccessibilityTest(unittest.TestCase):
                 wait_for(lambda: not session.alerts(), "the notice to go")
 
     def test_error_box_is_read(self):
-        session = self.run_in("ja_JP.UTF-8")
+        with self.running_in("ja_JP.UTF-8") as session:
+            self.check_error_box(session)
+
+    def check_error_box(self, session):
         session.click("AC")
         self.server.click(*self._at(session, "display"))
         self.server.type("abc")
