@@ -213,14 +213,13 @@ class AccessibilityTest(unittest.TestCase):
         for locale in EXPECTED:
             with self.subTest(locale=locale), self.running_in(locale) as session:
                 names = EXPECTED[locale]
-                # The display has the focus at the start, reported as such
-                # (waited for, so that it does not count as the next move's);
-                # a click takes it to the key.
-                wait_for(lambda: session.focused, "the first focus event")
+                # The display has the focus at the start; a click takes it
+                # to the key. (The start-up focus may be reported late, or
+                # not at all when Qt's bridge joined the bus after it.)
                 pump(0.2)
-                self.assertEqual(session.focused, [names["display"]])
-                self.assertEqual(session.focus_moves_to(names["7"], lambda: session.click("7")),
-                                 [names["7"]])
+                moved = session.focus_moves_to(names["7"], lambda: session.click("7"))
+                self.assertEqual(moved[-1], names["7"])
+                self.assertLessEqual(set(moved), {names["display"], names["7"]})
                 # An operator key gives it back to the display.
                 moved = session.focus_moves_to(names["display"], lambda: session.click("+"))
                 self.assertEqual(moved, [names["+"], names["display"]])
