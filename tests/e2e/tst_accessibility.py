@@ -145,6 +145,8 @@ class Session:
         return self.focused[start:]
 
     def alerts(self):
+        # Read afresh: a window that came and went may linger in the cache.
+        self.application.clear_cache()
         return [w for w in children(self.application)
                 if w is not None and w.get_role() in (Atspi.Role.ALERT, Atspi.Role.DIALOG)]
 
@@ -262,9 +264,11 @@ class AccessibilityTest(unittest.TestCase):
             self.check_error_box(session)
 
     def check_error_box(self, session):
+        display = session.controls()[EXPECTED["ja_JP.UTF-8"]["display"]]
         session.click("AC")
         self.server.click(*self._at(session, "display"))
         self.server.type("abc")
+        wait_for(lambda: Atspi.Text.get_text(display, 0, -1) == "abc", "the display reading abc")
         session.click("=")
         alert = wait_for(lambda: next(iter(session.alerts()), None),
                          "the error box on the AT-SPI bus")
