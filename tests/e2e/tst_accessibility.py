@@ -94,9 +94,13 @@ class Session:
         self.focused = []  # names of the objects that gained the focus, in order
         self.listener = Atspi.EventListener.new(self._on_focus)
         self.listener.register("object:state-changed:focused")
-        self.window_id, self.geometry = server.wait_for_window("Form1")
-        self.application = wait_for(self._application, "the calculator on the AT-SPI bus")
-        self.frame = wait_for(self._frame, 'a frame "Form1" in the calculator')
+        try:
+            self.window_id, self.geometry = server.wait_for_window("Form1")
+            self.application = wait_for(self._application, "the calculator on the AT-SPI bus")
+            self.frame = wait_for(self._frame, 'a frame "Form1" in the calculator')
+        except BaseException:
+            self.close()
+            raise
 
     def close(self):
         self.listener.deregister("object:state-changed:focused")
