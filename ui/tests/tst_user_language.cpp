@@ -62,6 +62,7 @@ class TestUserLanguage : public FormFixture {
   void badCataloguesGiveEnglish();
   void cataloguesAreFoundFromTheExecutable();
   void originalTextsAndPixelsAreTheSameInEveryLanguage();
+  void boxesKeepTheirOkWhateverQtsCatalogueSays();
   void displayMenuSpeaksTheLanguage_data();
   void displayMenuSpeaksTheLanguage();
   void screenReadersFindRolesAndNames_data();
@@ -212,6 +213,19 @@ void TestUserLanguage::originalTextsAndPixelsAreTheSameInEveryLanguage() {
     QCOMPARE(ja.buttons, QStringList{QStringLiteral("OK")});
     QCOMPARE(ja.frame.size(), en.frame.size());
   }
+}
+
+void TestUserLanguage::boxesKeepTheirOkWhateverQtsCatalogueSays() {
+  auto* qt = new QTranslator(QCoreApplication::instance());  // removed by cleanup()
+  QVERIFY(qt->load(QStringLiteral(DENTAKU_QT_BUTTONS_TRANSLATED)));
+  QCoreApplication::installTranslator(qt);
+  QVERIFY(QCoreApplication::translate("QPlatformTheme", "OK") != QLatin1String("OK"));
+  StartForm();
+  ShowMessage(calc::Cp932FromUtf8("だめー"));
+  Application->ShowException(calc::EOverflow());
+  const QList<ModalBoxes::Box> shown = boxes->Take();
+  QCOMPARE(shown.size(), 2);
+  for (const ModalBoxes::Box& box : shown) QCOMPARE(box.buttons, QStringList{QStringLiteral("OK")});
 }
 
 void TestUserLanguage::displayMenuSpeaksTheLanguage_data() {
