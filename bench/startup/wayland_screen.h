@@ -1,0 +1,52 @@
+#pragma once
+
+#include <map>
+#include <set>
+
+#include "screen.h"
+#include "x11_screen.h"
+
+namespace startup {
+
+// Programs on Qt's wayland platform on a private Weston, nested in a private
+// Xvfb: Weston's X11 backend gives it a seat (keyboard and pointer), as a
+// desktop has, which its headless backend lacks.
+//
+// Weston logs every request its clients make (its "proto" log scope) to a
+// pipe that is read as it comes. A window is shown when Weston maps it: the
+// first commit of a surface with a buffer attached, for a surface that is an
+// xdg toplevel titled `title`. The log does not name the client's process, so
+// the window is known by its title alone: one program runs at a time.
+class WaylandScreen : public Screen {
+ public:
+  explicit WaylandScreen(const std::string& runtime_dir);
+  ~WaylandScreen() override;
+
+  std::string Name() const override;
+  std::vector<std::string> Environment() const override;
+  void Drain() override;
+  std::optional<Clock::time_point> WaitForWindow(pid_t pid, const std::string& title,
+                                                 Clock::time_point deadline) override;
+
+ private:
+  // What one client has said about its surfaces so far.
+  struct Client {
+    std::map<std::string, std::string> surface_of_role;  // "xdg_surface@5" -> "wl_surface@3"
+    std::map<std::string, bool> buffer_attached;          // "wl_surface@3" -> a buffer waits
+    std::set<std::string> titled;                         // "wl_surface@3"
+  };
+
+  // Reads what the log has now, without waiting; false when it has ended.
+  bool ReadAvailable();
+  // True when the line shows the window called `title` being mapped.
+  bool Mapped(const std::string& line, const std::string& title);
+
+  XServer x_server_;
+  std::string runtime_dir_;
+  pid_t weston_ = 0;
+  int log_ = -1;
+  std::string pending_;  // read but not yet a whole line
+  std::map<std::string, Client> clients_;
+};
+
+}  // namespace startup
