@@ -14,8 +14,11 @@
 // calculator should stay within 1.10 times the minimal program on start-up
 // time, CPU time to the window and memory.
 //
-// Usage: bench_startup [--platform xcb|wayland] [--runs N] [--warmup N]
-//                      [--idle-ms MS] [--dentaku PATH] [--minimal PATH]
+// Usage: bench_startup [--platform xcb|wayland] [--locale NAME] [--runs N]
+//                      [--warmup N] [--idle-ms MS] [--dentaku PATH]
+//                      [--minimal PATH]
+// The programs run with LC_ALL set to the locale (C.UTF-8 unless given): a
+// Japanese one makes the calculator load its catalogue.
 // Exits 1 when a ratio is over the limit, 2 on a failure to measure.
 #include <sys/wait.h>
 #include <unistd.h>
@@ -39,6 +42,7 @@ constexpr auto kWindowTimeout = std::chrono::seconds(20);
 
 struct Options {
   std::string platform = "xcb";
+  std::string locale = "C.UTF-8";
   int runs = 20;
   int warmup = 2;
   int idle_ms = 500;
@@ -102,6 +106,7 @@ Options Parse(int argc, char** argv) {
     if (i + 1 >= argc) Fail("missing value after " + arg);
     const char* value = argv[++i];
     if (arg == "--platform") options.platform = value;
+    else if (arg == "--locale") options.locale = value;
     else if (arg == "--runs") options.runs = std::atoi(value);
     else if (arg == "--warmup") options.warmup = std::atoi(value);
     else if (arg == "--idle-ms") options.idle_ms = std::atoi(value);
@@ -184,9 +189,10 @@ int Run(const Options& options) {
     for (const std::string& e : CurrentEnvironment())
       if (e.rfind("QT_", 0) != 0 && e.rfind("DISPLAY=", 0) != 0 &&
           e.rfind("WAYLAND_DISPLAY=", 0) != 0 && e.rfind("LC_ALL=", 0) != 0 &&
+          e.rfind("LANGUAGE=", 0) != 0 &&
           e.rfind("XDG_RUNTIME_DIR=", 0) != 0)
         env.push_back(e);
-    env.emplace_back("LC_ALL=C.UTF-8");
+    env.push_back("LC_ALL=" + options.locale);
     env.push_back(std::string("XDG_RUNTIME_DIR=") + runtime_dir);
     for (const std::string& e : screen->Environment())
       if (e.rfind("XDG_RUNTIME_DIR=", 0) != 0) env.push_back(e);
@@ -199,10 +205,10 @@ int Run(const Options& options) {
         if (round >= options.warmup) samples[which].push_back(sample);
       }
     }
-    std::printf("start-up on %s, Qt platform %s: %d launches of each, alternating, after %d "
-                "warm-up rounds; memory after %d ms idle\n\n",
-                screen->Name().c_str(), options.platform.c_str(), options.runs, options.warmup,
-                options.idle_ms);
+    std::printf("start-up on %s, Qt platform %s, LC_ALL=%s: %d launches of each, alternating, "
+                "after %d warm-up rounds; memory after %d ms idle\n\n",
+                screen->Name().c_str(), options.platform.c_str(), options.locale.c_str(),
+                options.runs, options.warmup, options.idle_ms);
     over = Report(programs, samples);
   } catch (...) {
     std::filesystem::remove_all(runtime_dir);
