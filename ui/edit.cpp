@@ -10,6 +10,8 @@
 #include <QMenu>
 #include <QRegularExpression>
 
+#include <limits>
+
 #include "application.h"
 #include "cp932_text.h"
 #include "invalid_operation.h"
@@ -31,10 +33,42 @@ bool LeavesTheWindowOnly(Qt::FocusReason reason) {
          reason == Qt::MenuBarFocusReason;
 }
 
+// Whether a key types its text, by the rule QLineEdit itself inserts a key's
+// text by: a format character always; otherwise not with Ctrl or Ctrl+Shift
+// (a shortcut), and only a printable or private-use character or one beyond
+// the 16-bit range. Alt, AltGr and Meta type too, so every text that reaches
+// the box by a key passes here.
+bool TypesText(const QKeyEvent* event) {
+  const QString text = event->text();
+  if (text.isEmpty()) return false;
+  const char32_t first = text.toUcs4().front();
+  if (QChar::category(first) == QChar::Other_Format) return true;
+  const Qt::KeyboardModifiers modifiers = event->modifiers();
+  if (modifiers == Qt::ControlModifier || modifiers == (Qt::ControlModifier | Qt::ShiftModifier))
+    return false;
+  return QChar::isPrint(first) || QChar::category(first) == QChar::Other_PrivateUse ||
+         QChar::requiresSurrogates(first);
+}
+
+// A typed or composed text less its control characters: typing one types
+// nothing, so a key or an input method never brings a NUL or a line break.
+QString WithoutControlCharacters(const QString& text) {
+  QString kept;
+  for (const uint code_point : text.toUcs4()) {
+    if (QChar::category(code_point) == QChar::Other_Control) continue;
+    const char32_t ucs4 = code_point;
+    kept += QString::fromUcs4(&ucs4, 1);
+  }
+  return kept;
+}
+
 }  // namespace
 
 TEdit::TEdit(QWidget* parent) : QLineEdit(parent) {
   setAcceptDrops(false);  // input arrives only by typing and pasting
+  // The limit on input is the box's own (MaxLength); Qt's would cut a long
+  // text set by the program.
+  QLineEdit::setMaxLength(std::numeric_limits<int>::max());
 }
 
 calc::AnsiString TEdit::Text() const { return AnsiFromQString(text()); }
@@ -73,13 +107,9 @@ void TEdit::keyPressEvent(QKeyEvent* event) {
     event->accept();
     return;
   }
-  const QString typed = event->text();
-  const bool character = !typed.isEmpty() && QChar::isPrint(typed.toUcs4().front()) &&
-                         !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier |
-                                                 Qt::MetaModifier));
-  if (character && !isReadOnly()) {
+  if (TypesText(event) && !isReadOnly()) {
     // A character that would not fit is refused whole.
-    const QString admitted = Admissible(typed);
+    const QString admitted = Admissible(WithoutControlCharacters(event->text()));
     if (!admitted.isEmpty()) insert(admitted);
     event->accept();
     return;
@@ -93,7 +123,8 @@ void TEdit::inputMethodEvent(QInputMethodEvent* event) {
     return;
   }
   QInputMethodEvent admitted(event->preeditString(), event->attributes());
-  admitted.setCommitString(Admissible(event->commitString()), event->replacementStart(),
+  admitted.setCommitString(Admissible(WithoutControlCharacters(event->commitString())),
+                           event->replacementStart(),
                            event->replacementLength());
   QLineEdit::inputMethodEvent(&admitted);
 }

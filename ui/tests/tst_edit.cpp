@@ -98,6 +98,11 @@ void TestEdit::programTextIsNeverCut() {
   edit->SetText(long_text);
   QCOMPARE(edit->Text(), long_text);
   QCOMPARE(edit->MaxLength(), 13);
+  // Not even past the 32,767 characters a QLineEdit holds by default: the
+  // digit keys can build such a text.
+  const calc::AnsiString digits(std::string(40000, '7'));
+  edit->SetText(digits);
+  QCOMPARE(edit->Text(), digits);
 }
 
 // The limit is 13 bytes of code page 932. `start` and `length` select part of
@@ -134,6 +139,24 @@ void TestEdit::typingAndPastingStopAtTheLimit_data() {
                                            << "1234567890ABCDEF" << "91234567890AB";
   QTest::newRow("input method commit") << "123456789" << -1 << 0 << "input method" << "１２３"
                                        << "123456789１２";
+  // Every key that types, whatever its modifiers or its character, keeps to
+  // the limit and to code page 932.
+  QTest::newRow("Alt+key at the limit") << "1234567890123" << -1 << 0 << "alt" << "4"
+                                        << "1234567890123";
+  QTest::newRow("AltGr+key at the limit") << "123456789012" << -1 << 0 << "altgr" << "１"
+                                          << "123456789012";
+  QTest::newRow("a private-use character counts two")
+      << "123456789012" << -1 << 0 << "type" << QString(QChar(0xE000)) << "123456789012";
+  QTest::newRow("a format character at the limit")
+      << "1234567890123" << -1 << 0 << "type" << QString(QChar(0x200B)) << "1234567890123";
+  QTest::newRow("a character beyond 16 bits becomes ?") << "1" << -1 << 0 << "type"
+                                                         << QString::fromUcs4(U"\U0001F600", 1)
+                                                         << "1?";
+  // No NUL or line break arrives by a key or an input method.
+  QTest::newRow("a composed text loses its control characters")
+      << "" << -1 << 0 << "composed" << QString::fromUtf16(u"1\n2\r3\0004", 7) << "1234";
+  QTest::newRow("an input method's commit loses its control characters")
+      << "9" << -1 << 0 << "input method" << QString::fromUtf16(u"4\r\n\0005", 5) << "945";
 }
 
 void TestEdit::typingAndPastingStopAtTheLimit() {
@@ -148,6 +171,12 @@ void TestEdit::typingAndPastingStopAtTheLimit() {
   if (start >= 0) edit->setSelection(start, length);
   if (how == QLatin1String("type")) {
     TypeText(edit, input);
+  } else if (how == QLatin1String("composed")) {
+    QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, input, Qt::NoModifier);
+  } else if (how == QLatin1String("alt") || how == QLatin1String("altgr")) {
+    const Qt::KeyboardModifiers modifiers =
+        how == QLatin1String("alt") ? Qt::AltModifier : Qt::ControlModifier | Qt::AltModifier;
+    QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, input, modifiers);
   } else if (how == QLatin1String("input method")) {
     QInputMethodEvent commit;
     commit.setCommitString(input);
