@@ -37,6 +37,11 @@ int LinesOf(const QLabel* label) {
 void ModalBoxes::Poll() {
   QWidget* box = QApplication::activeModalWidget();
   if (box == nullptr || !box->isVisible()) return;
+  // A closer's keys go to the focus: wait until the box holds it, as a slow
+  // machine shows a box before it activates it.
+  const QWidget* focus = QApplication::focusWidget();
+  if ((focus == nullptr || focus->window() != box) && ++polls_waiting_for_focus_ < 200) return;
+  polls_waiting_for_focus_ = 0;
   // A box is handled once; one that its closer left open is closed after a
   // while, so that no test hangs.
   if (box->property("dentaku_test_handled").toBool()) {

@@ -47,4 +47,5 @@ class ModalBoxes : public QObject {
   Closer closer_;
   QList<Box> seen_;
   int polls_on_handled_box_ = 0;  // a box that its closer did not close
+  int polls_waiting_for_focus_ = 0;
 };
