@@ -1,7 +1,11 @@
 // A long session at the real window (offscreen): random clicks and typing,
 // seeded. After each event no box is left open and the registers hold what
 // they may hold; after the warm-up, resident memory grows by less than a
-// megabyte. Prints its figures; exits non-zero on the first broken rule.
+// megabyte (unless --no-memory-rule: under the address sanitizer freed memory
+// sits in quarantine). Prints its figures; exits non-zero on the first broken
+// rule.
+//
+//   soak_window [EVENTS] [--no-memory-rule]
 #include <QApplication>
 
 #include <cmath>
@@ -39,6 +43,7 @@ int Fail(long event, const char* what) {
 
 int main(int argc, char** argv) {
   const long events = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 1000000;
+  const bool memory_rule = !(argc > 2 && std::string(argv[2]) == "--no-memory-rule");
   const long warm_up = events / 10;
   long notices = 0, errors = 0;
   replay::WindowTarget target(argc, argv,
@@ -70,6 +75,6 @@ int main(int argc, char** argv) {
               "%ld kB at the end, %ld kB at most: grew %ld kB\n",
               events, notices, errors, resident_after_warm_up, resident_end, peak,
               peak - resident_after_warm_up);
-  if (peak - resident_after_warm_up >= 1024) return Fail(events, "resident memory grew by 1 MB or more");
+  if (memory_rule && peak - resident_after_warm_up >= 1024) return Fail(events, "resident memory grew by 1 MB or more");
   return 0;
 }
