@@ -1,5 +1,6 @@
 // dentaku-replay: plays a script of key clicks and typing on the calculator
 // and prints what the display shows after each event, with every box shown.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -18,7 +19,8 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: dentaku-replay [--registers] [--decimal-separator C] [--headless] [SCRIPT]\n"
+    "usage: dentaku-replay [--registers] [--decimal-separator C] [--headless]\n"
+    "                      [--platform offscreen|wayland|xcb] [SCRIPT]\n"
     "       dentaku-replay --help | --version\n";
 
 constexpr const char* kHelp =
@@ -31,6 +33,9 @@ constexpr const char* kHelp =
     "                         accumulator, pending operation, entry value, point state\n"
     "  --decimal-separator C  read and write numbers with the ASCII character C\n"
     "  --headless             run the engine alone instead of the real window\n"
+    "  --platform NAME        the Qt platform that runs the real window: offscreen\n"
+    "                         (the default), wayland or xcb; one that cannot start\n"
+    "                         ends the replay with status 2, nothing else is tried\n"
     "  --help                 print this help and exit\n"
     "  --version              print the version and exit\n"
     "\n"
@@ -47,7 +52,8 @@ constexpr const char* kHelp =
     "\n"
     "Output: \"display: TEXT\" after each event, \"registers: A P E S\" with\n"
     "--registers, \"notice: TEXT\" and \"error: TEXT\" for each box.\n"
-    "Exit status: 0 when the script was played, 2 on a bad option or script line.\n";
+    "Exit status: 0 when the script was played, 2 on a bad option or script line\n"
+    "or a platform that cannot start.\n";
 
 // Prints to standard output and ends the program, with status 1 if the text
 // could not be written.
@@ -56,9 +62,13 @@ constexpr const char* kHelp =
   std::exit(std::cout ? 0 : 1);
 }
 
+// The Qt platforms that can drive the real window.
+constexpr const char* kPlatforms[] = {"offscreen", "wayland", "xcb"};
+
 struct Options {
   bool registers = false;
   bool headless = false;
+  const char* platform = nullptr;
   std::optional<char> separator;
   const char* script = nullptr;
 };
@@ -81,6 +91,8 @@ bool ParseOptions(int argc, char** argv, Options* options) {
         return false;
       }
       options->separator = c[0];
+    } else if (arg == "--platform" && i + 1 < argc) {
+      options->platform = argv[++i];
     } else if (arg == "--help" || arg == "-h") {
       PrintAndExit(std::string(kUsage) + "\n" + kHelp);
     } else if (arg == "--version") {
@@ -92,6 +104,19 @@ bool ParseOptions(int argc, char** argv, Options* options) {
       options->script = argv[i];
     } else {
       std::cerr << "dentaku-replay: one script at most\n" << kUsage;
+      return false;
+    }
+  }
+  if (options->platform) {
+    if (options->headless) {
+      std::cerr << "dentaku-replay: --platform chooses where the window runs, and --headless runs none\n";
+      return false;
+    }
+    if (std::find_if(std::begin(kPlatforms), std::end(kPlatforms), [&](const char* name) {
+          return std::strcmp(name, options->platform) == 0;
+        }) == std::end(kPlatforms)) {
+      std::cerr << "dentaku-replay: unknown platform " << options->platform
+                << " (offscreen, wayland or xcb)\n";
       return false;
     }
   }
@@ -129,9 +154,15 @@ int main(int argc, char** argv) {
   replay::Target::Observer observer{
       [](const std::string& notice) { std::printf("notice: %s\n", calc::Utf8FromCp932(notice).c_str()); },
       [](const std::string& text) { std::printf("error: %s\n", calc::Utf8FromCp932(text).c_str()); }};
-  std::unique_ptr<replay::Target> target =
-      options.headless ? std::make_unique<replay::HeadlessTarget>(observer)
-                       : replay::MakeDefaultTarget(argc, argv, observer);
+  std::unique_ptr<replay::Target> target;
+  try {
+    target = options.headless
+                 ? std::make_unique<replay::HeadlessTarget>(observer)
+                 : replay::MakeDefaultTarget(argc, argv, options.platform, observer);
+  } catch (const replay::StartError& failure) {
+    std::cerr << "dentaku-replay: " << failure.what() << "\n";
+    return 2;
+  }
   // Set after the target exists: a window reads the locale when it starts.
   if (options.separator) calc::DecimalSeparator = *options.separator;
 

@@ -4,8 +4,10 @@
 
 namespace replay {
 
-std::unique_ptr<Target> MakeDefaultTarget(int& argc, char** argv, Target::Observer observer) {
-  return std::make_unique<WindowTarget>(argc, argv, observer);
+std::unique_ptr<Target> MakeDefaultTarget(int& argc, char** argv, const char* platform,
+                                          Target::Observer observer) {
+  return platform ? std::make_unique<WindowTarget>(argc, argv, observer, platform)
+                  : std::make_unique<WindowTarget>(argc, argv, observer);
 }
 
 }  // namespace replay

@@ -8,10 +8,13 @@
 #include <QtTest>
 
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "application.h"
 #include "cp932_text.h"
 #include "form1.h"
+#include "target_factory.h"
 
 namespace replay {
 namespace {
@@ -36,26 +39,47 @@ TButton* KeyOf(TForm1& form, calc::Key key) {
 
 namespace {
 
-// The replay's standard error is for its own messages: the offscreen
-// platform's notes on what it cannot do are not news.
-void DropQtChatter(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+// While Qt connects to its platform: the platform's name, and the first
+// complaint, which says why a start failed better than Qt's closing words.
+const char* starting_platform = nullptr;
+QString start_complaint;
+
+// The replay's standard error is for its own messages: the platforms' notes
+// on what they cannot do are not news. A fatal message while the platform
+// starts means that it could not: the replay says so and ends with status 2
+// instead of aborting, and never tries another platform.
+void FilterQtMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (starting_platform) {
+    if (type == QtFatalMsg) {
+      const QString reason = start_complaint.isEmpty() ? message : start_complaint;
+      std::fprintf(stderr, "dentaku-replay: the %s platform cannot start: %s\n",
+                   starting_platform, qPrintable(reason.trimmed()));
+      std::_Exit(2);
+    }
+    if (type != QtDebugMsg && start_complaint.isEmpty()) start_complaint = message;
+    return;
+  }
   if (type == QtDebugMsg || type == QtInfoMsg || type == QtWarningMsg) return;
   std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
 }
 
 }  // namespace
 
-WindowTarget::WindowTarget(int& argc, char** argv, Observer observer)
+WindowTarget::WindowTarget(int& argc, char** argv, Observer observer, const char* platform)
     : observer_(std::move(observer)) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  qInstallMessageHandler(DropQtChatter);
+  // Exactly this platform: a list would let Qt fall back to the next one.
+  qputenv("QT_QPA_PLATFORM", platform);
+  qInstallMessageHandler(FilterQtMessages);
+  starting_platform = platform;
   application_ = std::make_unique<TApplication>(argc, argv);
+  starting_platform = nullptr;
   application_->installEventFilter(this);
   Application->Initialize();
   Application->CreateForm(form_);
   form_->Show();
   QApplication::setActiveWindow(form_);
-  if (!QTest::qWaitForWindowActive(form_)) throw std::runtime_error("the window did not come up");
+  if (!QTest::qWaitForWindowActive(form_))
+    throw StartError(std::string("the window did not come up on the ") + platform + " platform");
 }
 
 WindowTarget::~WindowTarget() {

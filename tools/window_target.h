@@ -12,12 +12,14 @@ class QDialog;
 
 namespace replay {
 
-// Replays on the real window, on Qt's offscreen platform: mouse presses and
+// Replays on the real window, on the Qt platform chosen: mouse presses and
 // releases at the keys' centres, a click into the display and typing on the
 // keyboard, and the real boxes, each read and closed with its OK button.
+// Throws StartError when the platform does not start or the window does not
+// come up on it.
 class WindowTarget : public QObject, public Target {
  public:
-  WindowTarget(int& argc, char** argv, Observer observer);
+  WindowTarget(int& argc, char** argv, Observer observer, const char* platform = "offscreen");
   ~WindowTarget() override;
 
   void Click(calc::Key key) override;
