@@ -10,11 +10,13 @@
 #include "accessibility.h"
 #include "executable_title.h"
 #include "format_settings_reader.h"
+#include "seatless_input_guard.h"
 #include "user_language.h"
 
 TApplication* Application = nullptr;
 
-TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
+TApplication::TApplication(int& argc, char** argv)
+    : QApplication(AvoidSeatlessInputMethod(argc, argv), argv) {
   ReadFormatSettings();
   title_ = TitleFromExecutablePath(applicationFilePath());
   // Lets the desktop match the window with the installed entry and its icon.
