@@ -1,7 +1,10 @@
-# Runs TOOL on SCRIPT (with MODE and any "#! ARGS" line of the script) and
-# compares its standard output with EXPECTED.
+# Runs TOOL on SCRIPT (with MODE, --platform PLATFORM when given, and any
+# "#! ARGS" line of the script) and compares its standard output with EXPECTED.
 file(STRINGS ${SCRIPT} option_lines REGEX "^#! ")
 set(args ${MODE})
+if(PLATFORM)
+  list(APPEND args --platform ${PLATFORM})
+endif()
 foreach(line ${option_lines})
   string(SUBSTRING "${line}" 3 -1 line)
   separate_arguments(more UNIX_COMMAND "${line}")
