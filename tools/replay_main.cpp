@@ -174,5 +174,7 @@ int main(int argc, char** argv) {
     std::printf("display: %s\n", calc::Utf8FromCp932(target->DisplayText()).c_str());
     if (options.registers) PrintRegisters(*target);
   }
-  return std::fflush(stdout) == 0 ? 0 : 1;
+  const int status = std::fflush(stdout) == 0 ? 0 : 1;
+  target->Finish(status);
+  return status;
 }

@@ -28,6 +28,10 @@ class Target {
   virtual void Type(const std::string& text) = 0;
 
   virtual std::string DisplayText() const = 0;
+
+  // The replay is over, its output flushed, and ends with `status`: the
+  // target lets go of what it shows, and may end the process there.
+  virtual void Finish(int /*status*/) {}
   // Accumulator, PendingOp, EntryValue, PointState.
   virtual void Registers(double out[4]) const = 0;
 };

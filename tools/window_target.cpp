@@ -15,6 +15,7 @@
 #include "cp932_text.h"
 #include "form1.h"
 #include "target_factory.h"
+#include "wayland_exit.h"
 
 namespace replay {
 namespace {
@@ -109,6 +110,13 @@ void WindowTarget::TakeBox(QDialog* box) {
     }
   }
   if (box->isVisible()) box->reject();  // never leave the replay waiting
+}
+
+void WindowTarget::Finish(int status) {
+  application_->removeEventFilter(this);
+  application_->DestroyForms();
+  form_ = nullptr;
+  ExitBeforeWaylandTeardown(status);
 }
 
 void WindowTarget::Click(calc::Key key) {

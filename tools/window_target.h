@@ -26,6 +26,8 @@ class WindowTarget : public QObject, public Target {
   void Type(const std::string& cp932) override;
   std::string DisplayText() const override;
   void Registers(double out[4]) const override;
+  // Closes the window; on Wayland the process ends here (wayland_exit.h).
+  void Finish(int status) override;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -31,9 +31,13 @@ TApplication::TApplication(int& argc, char** argv)
 }
 
 TApplication::~TApplication() {
+  DestroyForms();
+  if (Application == this) Application = nullptr;
+}
+
+void TApplication::DestroyForms() {
   forms_.clear();
   main_form_ = nullptr;
-  if (Application == this) Application = nullptr;
 }
 
 void TApplication::Run() {

@@ -36,6 +36,9 @@ class TApplication : public QApplication {
   // Shows the main window and runs the event loop until it is closed.
   void Run();
 
+  // Destroys the forms, as the application's end does.
+  void DestroyForms();
+
   // Runs an event handler inside the guard that reports what leaves it.
   template <class Handler>
   void Dispatch(Handler&& handler) {

@@ -1,8 +1,12 @@
 #include "application.h"
+#include "wayland_exit.h"
 #include "win_main.h"
 
 // Arguments are Qt's alone; the calculator reads none.
 int main(int argc, char** argv) {
   TApplication application(argc, argv);
-  return WinMain();
+  const int status = WinMain();
+  application.DestroyForms();
+  ExitBeforeWaylandTeardown(status);
+  return status;
 }

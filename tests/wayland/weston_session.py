@@ -55,12 +55,14 @@ def missing_tools(backend):
 
 class Weston:
     """Weston with one output of width x height, at the top left of the
-    Xvfb screen for the X11 backend."""
+    Xvfb screen for the X11 backend. `stock`: Weston as it comes (its own
+    configuration, panel, on-screen keyboard and renderer) instead of the
+    plain desktop of CONFIG drawn by the pixman renderer."""
 
-    def __init__(self, backend="x11", width=640, height=480):
+    def __init__(self, backend="x11", width=640, height=480, stock=False):
         if backend not in BACKENDS:
             raise ValueError(f"no such backend: {backend}")
-        self.backend, self.width, self.height = backend, width, height
+        self.backend, self.width, self.height, self.stock = backend, width, height, stock
         self.x = None
         self._process = None
         self._children = []
@@ -87,13 +89,14 @@ class Weston:
                if k not in ("WAYLAND_DISPLAY", "WAYLAND_SOCKET", "DISPLAY")}
         env["XDG_RUNTIME_DIR"] = self.runtime_dir
         if self.backend == "x11":
-            self.x = XServer(max(self.width, 1024), max(self.height, 768)).__enter__()
+            # Room beside the output, where the pointer can leave it.
+            self.x = XServer(self.width + 64, self.height + 64).__enter__()
             env["DISPLAY"] = self.x.display
         with open(self.log_path, "wb") as log:
+            options = [] if self.stock else ["--use-pixman", f"--config={config}"]
             self._process = subprocess.Popen(
-                ["weston", f"--backend={self.backend}-backend.so", "--use-pixman",
-                 f"--socket={SOCKET}", f"--config={config}",
-                 f"--width={self.width}", f"--height={self.height}"],
+                ["weston", f"--backend={self.backend}-backend.so", f"--socket={SOCKET}",
+                 f"--width={self.width}", f"--height={self.height}"] + options,
                 env=env, stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT,
                 start_new_session=True)
         socket = os.path.join(self.runtime_dir, SOCKET)
@@ -106,6 +109,11 @@ class Weston:
             return self.backend != "x11" or self.output_window() is not None
 
         wait_until(ready, "weston to listen on its socket")
+        if self.x is not None:
+            # Keys go to Weston's window wherever the pointer is: it leaves
+            # the output while the output is captured.
+            window_id, _ = self.output_window()
+            self.x.run("xdotool", "windowfocus", str(window_id))
 
     def __exit__(self, *exc):
         for child in reversed(self._children):
@@ -166,23 +174,38 @@ class Weston:
         window_id, _ = self.output_window()
         return self.x.capture(window_id)
 
-    def windows_box(self):
-        """The bounding box (x, y, width, height) of everything on the
-        output that is not the background, in output pixels, or None."""
+    def window_box(self):
+        """The bounds (x, y, width, height) of the topmost-leftmost window on
+        the output, in output pixels, or None while there is none: the
+        widest run of non-background pixels on the first row that has one
+        at least 32 pixels wide, and the column under its left end. The
+        pointer is moved off the output first: Weston draws its cursor."""
+        self.x.run("xdotool", "mousemove", str(self.x.width - 1), str(self.x.height - 1))
         image = self.capture()
-        xs, ys = [], []
-        for y in range(image.height):
-            row = [x for x in range(image.width) if image.pixel(x, y) != BACKGROUND]
-            if row:
-                xs += (row[0], row[-1])
-                ys.append(y)
-        if not ys:
-            return None
-        return min(xs), ys[0], max(xs) - min(xs) + 1, ys[-1] - ys[0] + 1
 
-    def wait_for_windows_box(self, predicate, what, timeout=DEFAULT_TIMEOUT):
+        def window_pixel(x, y):
+            return image.pixel(x, y) != BACKGROUND
+
+        for top in range(image.height):
+            runs, start = [], None
+            for x in range(image.width + 1):
+                inside = x < image.width and window_pixel(x, top)
+                if inside and start is None:
+                    start = x
+                elif not inside and start is not None:
+                    runs.append((x - start, start))
+                    start = None
+            if runs and max(runs)[0] >= 32:
+                width, left = max(runs)
+                height = 0
+                while top + height < image.height and window_pixel(left, top + height):
+                    height += 1
+                return left, top, width, height
+        return None
+
+    def wait_for_window_box(self, predicate, what, timeout=DEFAULT_TIMEOUT):
         def check():
-            box = self.windows_box()
+            box = self.window_box()
             return box if box is not None and predicate(box) else None
         return wait_until(check, what, timeout, interval=0.1)
 

@@ -1,0 +1,96 @@
+#!/usr/bin/env python3
+"""Plays the golden replay scripts on the wayland platform over and over, in
+turn, on one private Weston, and counts the runs that do not end on their
+own.
+
+Usage: repeat_replay.py [--backend x11|headless] [--stock] [--runs N]
+                        [--grace S] DENTAKU-REPLAY REPLAY-FOLDER
+
+REPLAY-FOLDER holds NAME.script and NAME.expected pairs (tests/replay).
+`--stock` runs Weston as it comes (its panel, on-screen keyboard and GL
+renderer) rather than the tests' plain desktop. A run that is still there
+`grace` seconds after its start counts as a hang: gdb's backtraces of its
+threads are printed (when gdb is there) and it is stopped. A run that ends
+with other output or another status counts as a failure.
+
+Not part of the test suite: it takes minutes, and looks for faults that
+show in a few runs out of a hundred.
+"""
+
+import argparse
+import glob
+import os
+import shutil
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from weston_session import BACKENDS, Weston  # noqa: E402
+
+
+def replay_args(tool, script):
+    args = [tool, "--platform", "wayland"]
+    with open(script) as f:
+        for line in f:
+            if line.startswith("#! "):
+                args += line[3:].split()
+    return args + [script]
+
+
+def backtraces(pid):
+    if shutil.which("gdb") is None:
+        return ""
+    done = subprocess.run(["gdb", "-p", str(pid), "-batch", "-ex", "thread apply all bt"],
+                          capture_output=True, text=True, timeout=60)
+    return "\n".join(line for line in done.stdout.splitlines() if line.startswith(("#", "Thread")))
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--backend", choices=BACKENDS, default="x11")
+    parser.add_argument("--stock", action="store_true")
+    parser.add_argument("--runs", type=int, default=100)
+    parser.add_argument("--grace", type=float, default=20.0)
+    parser.add_argument("tool")
+    parser.add_argument("folder")
+    options = parser.parse_args()
+    cases = []
+    for script in sorted(glob.glob(os.path.join(options.folder, "*.script"))):
+        with open(script[:-len(".script")] + ".expected", "rb") as f:
+            cases.append((os.path.basename(script), replay_args(options.tool, script), f.read()))
+
+    hangs = failures = 0
+    durations = []
+    with Weston(options.backend, stock=options.stock) as session:
+        for run in range(options.runs):
+            name, args, expected = cases[run % len(cases)]
+            started = time.monotonic()
+            process = subprocess.Popen(args, env=session.env(), stdin=subprocess.DEVNULL,
+                                       stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+            try:
+                out, err = process.communicate(timeout=options.grace)
+            except subprocess.TimeoutExpired:
+                hangs += 1
+                stacks = backtraces(process.pid)
+                process.kill()
+                out, err = process.communicate()
+                printed = "all of its output" if out == expected else f"{len(out)} bytes"
+                print(f"run {run + 1} ({name}): still there after {options.grace:g} s, "
+                      f"having printed {printed}\n{stacks}", flush=True)
+                continue
+            durations.append(time.monotonic() - started)
+            if process.returncode != 0 or out != expected:
+                failures += 1
+                print(f"run {run + 1} ({name}): status {process.returncode}, "
+                      f"{'the expected' if out == expected else 'other'} output; "
+                      f"{err.decode(errors='replace').strip()}", flush=True)
+    durations.sort()
+    median = durations[len(durations) // 2] if durations else 0
+    print(f"{options.runs} runs: {hangs} hangs, {failures} failures; "
+          f"median run {median:.2f} s, longest {max(durations, default=0):.2f} s")
+    return 1 if hangs or failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,168 @@
+#!/usr/bin/env python3
+"""The real calculator on a Wayland desktop, driven as a user drives it.
+
+Usage: tst_window_wayland.py PATH-TO-DENTAKU
+
+Starts a private Weston nested in a private Xvfb (weston_session.py) and
+runs the calculator there as a Wayland session starts any program: no Qt
+platform named, an X server beside the compositor. Input goes to Weston's
+X window through XTEST (xdotool) and reaches the calculator as Wayland
+input: clicks on the keys, typing into the display, Enter on the notice.
+The display is read through the Wayland clipboard (a click into the
+display, Ctrl+A, Ctrl+C, then wl-paste).
+
+The window is drawn without Qt's own title bar, so that its bounds on
+Weston's output are those of its client area, found by its pixels.
+"""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
+sys.path.insert(0, HERE)
+from tst_window import RECTS, WINDOW  # noqa: E402
+from weston_session import Weston, missing_tools  # noqa: E402
+from x11session import DEFAULT_TIMEOUT, wait_until  # noqa: E402
+
+TOOLS = ("wl-copy", "wl-paste")
+
+
+class WaylandCalculator(unittest.TestCase):
+    """One calculator on one compositor for all the tests."""
+    executable = None  # set from the command line
+
+    @classmethod
+    def setUpClass(cls):
+        cls.tmp = tempfile.mkdtemp(prefix="dentaku-wayland-")
+        cls.log = open(os.path.join(cls.tmp, "dentaku.log"), "w+")
+        cls.weston = Weston("x11").__enter__()
+        try:
+            env = cls.weston.env()
+            env["QT_WAYLAND_DISABLE_WINDOWDECORATION"] = "1"
+            cls.process = cls.weston.start([cls.executable], cls.log, env)
+            cls.box = cls.weston.wait_for_window_box(
+                lambda box: box[2:] == (WINDOW.width, WINDOW.height),
+                f"a window of {WINDOW.width}x{WINDOW.height} on Weston's output")
+        except BaseException:
+            cls.tearDownClass()
+            raise
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.weston.__exit__(None, None, None)
+        cls.log.seek(0)
+        output = cls.log.read().strip()
+        if output:
+            print(f"\n--- the calculator's output:\n{output}", file=sys.stderr)
+        cls.log.close()
+        shutil.rmtree(cls.tmp, ignore_errors=True)
+
+    def setUp(self):
+        self.assertIsNone(self.process.poll(), "the calculator has ended")
+        self.press("AC")
+
+    # Input and reading back
+
+    def at(self, name):
+        left, top, width, height = RECTS[name]
+        return self.box[0] + left + width // 2, self.box[1] + top + height // 2
+
+    def press(self, *names):
+        for name in names:
+            self.weston.click(*self.at(name))
+
+    def type_into_display(self, text):
+        self.weston.click(*self.at("display"))
+        self.weston.x.keys("ctrl+a")
+        self.weston.x.type(text)
+
+    def display(self):
+        """The display's text, copied from it to the clipboard. A marker goes
+        to the clipboard first: the copy, and every input sent before it,
+        has happened once the clipboard holds something else."""
+        marker = "\x01 nothing copied yet \x01"
+        # wl-copy serves the marker until another client takes the clipboard.
+        self.weston.start(["wl-copy", "--foreground", marker], subprocess.DEVNULL)
+        wait_until(lambda: self.clipboard() == marker, "the marker on the clipboard")
+        self.weston.click(*self.at("display"))
+        self.weston.x.keys("ctrl+a", "ctrl+c")
+
+        def copied():
+            text = self.clipboard()
+            return text if text not in (None, marker) else None
+
+        return wait_until(copied, "the display's text on the clipboard")
+
+    def clipboard(self):
+        done = subprocess.run(["wl-paste", "--no-newline"], env=self.weston.env(),
+                              capture_output=True, timeout=DEFAULT_TIMEOUT)
+        return done.stdout.decode() if done.returncode == 0 else None
+
+    def another_window_shown(self):
+        """Whether the output shows something beside the calculator's
+        window: a row of it at least 32 pixels wide."""
+        self.weston.x.run("xdotool", "mousemove", str(self.weston.x.width - 1),
+                          str(self.weston.x.height - 1))
+        image = self.weston.capture()
+        left, top, width, height = self.box
+        for y in range(image.height):
+            beside = [x for x in range(image.width)
+                      if not (left <= x < left + width and top <= y < top + height)
+                      and image.pixel(x, y) != (0x20, 0x40, 0x60)]
+            if len(beside) >= 32:
+                return True
+        return False
+
+    # The tests
+
+    def test_qt_chose_wayland(self):
+        # The X server beside the compositor shows Weston's window alone:
+        # the calculator went to the compositor, not to X.
+        names = [name for _, name in self.weston.x.top_level_windows()]
+        self.assertEqual(len(names), 1, names)
+        self.assertTrue(names[0].startswith("Weston Compositor"), names)
+
+    def test_clicks(self):
+        cases = [
+            ("1 2 + 3 =", "15"),
+            ("2 + 3 × 4 =", "20"),
+            (". 5 0 =", "0.5"),
+        ]
+        for keys, shown in cases:
+            with self.subTest(keys=keys):
+                self.press("AC", *keys.split())
+                self.assertEqual(self.display(), shown)
+
+    def test_typing_stops_at_thirteen_characters(self):
+        self.type_into_display("12345678901234")
+        self.assertEqual(self.display(), "1234567890123")
+        self.press("+", "1", "=")
+        self.assertEqual(self.display(), "1234567890124")
+
+    def test_zero_divisor_notice(self):
+        self.press("1", "÷", "0", "=")
+        wait_until(self.another_window_shown, "the notice")
+        self.weston.x.keys("Return")
+        wait_until(lambda: not self.another_window_shown(), "the notice to close")
+        # The focus is back on "=": typing goes nowhere.
+        self.weston.x.type("7")
+        self.assertEqual(self.display(), "1")
+
+
+def main():
+    if len(sys.argv) != 2:
+        sys.exit(__doc__)
+    missing = missing_tools("x11") + [t for t in TOOLS if shutil.which(t) is None]
+    if missing:
+        sys.exit("missing: " + ", ".join(missing) + " (scripts/install-deps installs them)")
+    WaylandCalculator.executable = os.path.abspath(sys.argv[1])
+    unittest.main(argv=sys.argv[:1], verbosity=2)
+
+
+if __name__ == "__main__":
+    main()

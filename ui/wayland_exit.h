@@ -1,0 +1,13 @@
+#pragma once
+
+// Qt 6.4's Wayland platform can hang while it closes its connection to the
+// compositor: the main thread prepares reads for an event reader thread,
+// which may stop without taking the last one; the other reader thread then
+// waits in wl_display_read_events for that read for ever, and the main
+// thread waits for that thread to stop. The end of the program has nothing
+// left to do once its own objects are gone, so on Wayland the process ends
+// there, before Qt's teardown.
+//
+// Ends the process with `status`, standard output and error flushed, when
+// the application runs on Qt's wayland platform; returns otherwise.
+void ExitBeforeWaylandTeardown(int status);
