@@ -91,7 +91,11 @@ bool ParseOptions(int argc, char** argv, Options* options) {
         return false;
       }
       options->separator = c[0];
-    } else if (arg == "--platform" && i + 1 < argc) {
+    } else if (arg == "--platform") {
+      if (i + 1 == argc) {
+        std::cerr << "dentaku-replay: --platform needs a name\n" << kUsage;
+        return false;
+      }
       options->platform = argv[++i];
     } else if (arg == "--help" || arg == "-h") {
       PrintAndExit(std::string(kUsage) + "\n" + kHelp);

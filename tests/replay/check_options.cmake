@@ -22,7 +22,8 @@ set(help "${out}")
 if(NOT rc EQUAL 0 OR NOT err STREQUAL "")
   fail("--help succeeds, quietly")
 endif()
-foreach(named "usage: dentaku-replay" --registers "--decimal-separator C" --headless --help
+foreach(named "usage: dentaku-replay" --registers "--decimal-separator C" --headless
+              "--platform NAME" --help
               --version "type TEXT" "\n  type ")
   string(FIND "${help}" "${named}" at)
   if(at EQUAL -1)

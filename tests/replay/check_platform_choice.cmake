@@ -9,10 +9,16 @@ set(nowhere ${WORK}/runtime-without-compositor)
 file(MAKE_DIRECTORY ${nowhere})
 set(failures "")
 
-# check(NAME ENV <settings for cmake -E env> ARGS <options> MESSAGE <regex>)
+# check(NAME [ENV <settings for cmake -E env>] ARGS <options> MESSAGE <regex>
+#       [LAST]): the script follows the options unless they must come LAST.
 function(check name)
-  cmake_parse_arguments(PARSE_ARGV 1 case "" "MESSAGE" "ENV;ARGS")
-  execute_process(COMMAND ${CMAKE_COMMAND} -E env ${case_ENV} ${TOOL} ${case_ARGS} ${script}
+  cmake_parse_arguments(PARSE_ARGV 1 case "LAST" "MESSAGE" "ENV;ARGS")
+  if(case_LAST)
+    set(args ${case_ARGS})
+  else()
+    set(args ${case_ARGS} ${script})
+  endif()
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env ${case_ENV} ${TOOL} ${args} INPUT_FILE ${script}
     OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc TIMEOUT 60)
   set(fault "")
   if(NOT rc EQUAL 2)
@@ -30,6 +36,7 @@ function(check name)
 endfunction()
 
 check("unknown name" ARGS --platform bogus MESSAGE "unknown platform bogus")
+check("no name" ARGS --registers --platform MESSAGE "--platform needs a name" LAST)
 check("with --headless" ARGS --headless --platform wayland MESSAGE "--headless")
 check("no compositor"
       ENV --unset=DISPLAY XDG_RUNTIME_DIR=${nowhere} WAYLAND_DISPLAY=no-such-compositor
