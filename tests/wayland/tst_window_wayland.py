@@ -27,7 +27,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
 sys.path.insert(0, HERE)
 from tst_window import RECTS, WINDOW  # noqa: E402
 from weston_session import Weston, missing_tools  # noqa: E402
-from x11session import DEFAULT_TIMEOUT, wait_until  # noqa: E402
+from x11session import DEFAULT_TIMEOUT, Timeout, wait_until  # noqa: E402
 
 TOOLS = ("wl-copy", "wl-paste")
 
@@ -103,20 +103,30 @@ class WaylandCalculator(unittest.TestCase):
                               capture_output=True, timeout=DEFAULT_TIMEOUT)
         return done.stdout.decode() if done.returncode == 0 else None
 
-    def another_window_shown(self):
-        """Whether the output shows something beside the calculator's
-        window: a row of it at least 32 pixels wide."""
+    def parked_capture(self):
+        """The output, with the pointer moved off it (Weston draws its cursor)."""
         self.weston.x.run("xdotool", "mousemove", str(self.weston.x.width - 1),
                           str(self.weston.x.height - 1))
-        image = self.weston.capture()
-        left, top, width, height = self.box
+        return self.weston.capture()
+
+    def changed_beside(self, reference, *names):
+        """Whether the output differs from `reference` in 400 pixels or more
+        outside the named controls of the calculator (and their focus
+        frames, a few pixels around them): another window, which Weston may
+        place anywhere, over the calculator's too. A box is larger."""
+        image = self.parked_capture()
+        margin = 6
+        skipped = [(self.box[0] + left - margin, self.box[1] + top - margin,
+                    width + 2 * margin, height + 2 * margin)
+                   for left, top, width, height in (RECTS[name] for name in names)]
+        changed = 0
         for y in range(image.height):
-            beside = [x for x in range(image.width)
-                      if not (left <= x < left + width and top <= y < top + height)
-                      and image.pixel(x, y) != (0x20, 0x40, 0x60)]
-            if len(beside) >= 32:
-                return True
-        return False
+            for x in range(image.width):
+                if image.pixel(x, y) != reference.pixel(x, y) and not any(
+                        left <= x < left + width and top <= y < top + height
+                        for left, top, width, height in skipped):
+                    changed += 1
+        return changed >= 400
 
     # The tests
 
@@ -144,11 +154,26 @@ class WaylandCalculator(unittest.TestCase):
         self.press("+", "1", "=")
         self.assertEqual(self.display(), "1234567890124")
 
+    def wait_for_output(self, condition, what):
+        """wait_until, with a capture of the output kept when it fails."""
+        try:
+            wait_until(condition, what)
+        except Timeout:
+            path = os.path.abspath("wayland-window-failure.png")
+            self.weston.capture().write_png(path)
+            self.fail(f"timed out waiting for {what} (capture in {path})")
+
     def test_zero_divisor_notice(self):
-        self.press("1", "÷", "0", "=")
-        wait_until(self.another_window_shown, "the notice")
+        self.press("1", "÷", "0")
+        self.assertEqual(self.display(), "0")
+        # Besides the notice, "=" changes the display, which it takes the
+        # focus from, and itself.
+        before = self.parked_capture()
+        self.press("=")
+        self.wait_for_output(lambda: self.changed_beside(before, "display", "="), "the notice")
         self.weston.x.keys("Return")
-        wait_until(lambda: not self.another_window_shown(), "the notice to close")
+        self.wait_for_output(lambda: not self.changed_beside(before, "display", "="),
+                             "the notice to close")
         # The focus is back on "=": typing goes nowhere.
         self.weston.x.type("7")
         self.assertEqual(self.display(), "1")
