@@ -179,6 +179,29 @@ class WaylandCalculator(unittest.TestCase):
         self.assertEqual(self.display(), "1")
 
 
+PLUGINS = "/usr/lib/x86_64-linux-gnu/qt6/plugins/platforms"
+
+
+def can_hide_files():
+    done = subprocess.run(["unshare", "--mount", "true"], capture_output=True)
+    return done.returncode == 0
+
+
+@unittest.skipUnless(can_hide_files(), "needs unshare --mount (root) to hide Qt's plugins")
+class WithoutQtWayland(unittest.TestCase):
+    """Without qt6-wayland (its platform plugins hidden in a private mount
+    namespace), the program on a Wayland session falls back to X, as any Qt
+    program does."""
+
+    def test_falls_back_to_x(self):
+        hide = (f"for f in {PLUGINS}/libqwayland-*.so; do mount --bind /dev/null $f; done; "
+                f'exec "$0"')
+        with Weston("x11") as weston, tempfile.TemporaryFile("w+") as log:
+            weston.start(["unshare", "--mount", "sh", "-c", hide,
+                          WaylandCalculator.executable], log)
+            weston.x.wait_for_window("Form1")
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
