@@ -5,7 +5,11 @@
 # nothing. Run with -DTOOL=... -DWORK=<a scratch folder>.
 set(script ${WORK}/platform.script)
 file(WRITE ${script} "1\n+\n2\n=\n")
-set(nowhere ${WORK}/runtime-without-compositor)
+# A runtime folder without a compositor, short whatever the build folder's
+# depth: a Wayland socket's path must fit in 108 bytes, and a longer one fails
+# for that reason instead (with libwayland's own words on standard error).
+string(RANDOM LENGTH 10 tag)
+set(nowhere /tmp/dentaku-nowhere-${tag})
 file(MAKE_DIRECTORY ${nowhere})
 set(failures "")
 
@@ -45,6 +49,7 @@ check("no X server"
       ENV --unset=DISPLAY --unset=WAYLAND_DISPLAY XDG_RUNTIME_DIR=${nowhere}
       ARGS --platform xcb MESSAGE "the xcb platform cannot start")
 
+file(REMOVE_RECURSE ${nowhere})
 if(failures)
   message(FATAL_ERROR "${failures}")
 endif()
