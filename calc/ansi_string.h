@@ -19,7 +19,6 @@ class AnsiString {
   const std::string& bytes() const { return bytes_; }
   const char* c_str() const { return bytes_.c_str(); }
   int Length() const { return static_cast<int>(bytes_.size()); }
-  bool IsEmpty() const { return bytes_.empty(); }
 
   // Byte-wise: no trimming, no case folding; the empty text equals only the
   // empty text.
