@@ -1,0 +1,350 @@
+#!/usr/bin/env python3
+"""Private Wayland desktops for tests: sway, kwin and mutter, each nested in
+a private Xvfb so that it has a seat (input sent to its X window through
+XTEST reaches the clients as Wayland input), and Weston (weston_session.py)
+behind the same face.
+
+Each desktop has its own runtime folders, its own private D-Bus session bus
+(libdbus never autolaunches one through X) and its own X server; everything
+it started is stopped when it ends, also on failure.
+
+As a program it runs a command inside a desktop and returns its status:
+
+    desktops.py [--desktop sway|kwin|mutter|weston] -- COMMAND [ARGS...]
+
+The command sees WAYLAND_DISPLAY, XDG_RUNTIME_DIR, DISPLAY and
+DBUS_SESSION_BUS_ADDRESS of the desktop. Only the Python standard library,
+the compositors and Debian's X and D-Bus tools are used.
+"""
+
+import argparse
+import glob
+import os
+import pwd
+import shutil
+import stat
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
+sys.path.insert(0, HERE)
+import x11session  # noqa: E402
+import weston_session  # noqa: E402
+from x11session import DEFAULT_TIMEOUT, XServer, stop_process, wait_until  # noqa: E402
+
+DESKTOPS = ("sway", "kwin", "mutter", "weston")
+PROGRAMS = {"sway": "sway", "kwin": "kwin_wayland", "mutter": "mutter", "weston": "weston"}
+BACKGROUND = weston_session.BACKGROUND
+
+# sway: the windows float where sway puts them (centred) at the size they
+# ask for, drawn without sway's borders and title bars, on the one colour
+# the tests know; no Xwayland, no bar.
+SWAY_CONFIG = """\
+output * bg #{background:06x} solid_color
+default_border none
+default_floating_border none
+for_window [app_id=".*"] floating enable
+focus_follows_mouse no
+xwayland disable
+"""
+
+
+def missing_tools(desktop):
+    tools = [PROGRAMS[desktop], "dbus-daemon"] + list(x11session.TOOLS)
+    if desktop == "sway" and os.geteuid() == 0:
+        tools.append("setpriv")
+    return [tool for tool in tools if shutil.which(tool) is None]
+
+
+class PrivateBus:
+    """A D-Bus session bus of its own, stopped with the desktop."""
+
+    def __init__(self):
+        self._process = subprocess.Popen(
+            ["dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1"],
+            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+            start_new_session=True)
+        self.address = self._process.stdout.readline().decode().strip()
+        if not self.address:
+            stop_process(self._process)
+            raise RuntimeError("dbus-daemon gave no address")
+
+    def stop(self):
+        stop_process(self._process)
+        self._process.stdout.close()
+
+
+class NestedDesktop:
+    """A compositor with one output of width x height inside a private Xvfb,
+    at its top left. `scale`: the output's scale, for those that take one.
+    Subclasses say how to start the compositor."""
+
+    name = None
+
+    def __init__(self, width=640, height=480, scale=1):
+        self.width, self.height, self.scale = width, height, scale
+        self.x = None
+        self.bus = None
+        self.runtime_dir = None     # the compositor's
+        self.client_dir = None      # the clients'
+        self.socket = None
+        self.log_path = None
+        self._process = None
+        self._children = []
+        self._home = None
+
+    def __enter__(self):
+        try:
+            self._start()
+        except BaseException:
+            self.__exit__(None, None, None)
+            raise
+        return self
+
+    def _start(self):
+        self.runtime_dir = tempfile.mkdtemp(prefix=f"dentaku-{self.name}-")
+        self.client_dir = tempfile.mkdtemp(prefix="dentaku-client-")
+        self._home = os.path.join(self.runtime_dir, "home")
+        os.mkdir(self._home)
+        self.log_path = os.path.join(self.client_dir, f"{self.name}.log")
+        self.x = XServer(self.width + 64, self.height + 64).__enter__()
+        self.bus = PrivateBus()
+        env = {k: v for k, v in os.environ.items()
+               if k not in ("WAYLAND_DISPLAY", "WAYLAND_SOCKET", "DISPLAY", "XAUTHORITY")
+               and not k.startswith(("QT_", "DBUS_"))}
+        env.update(DISPLAY=self.x.display, XDG_RUNTIME_DIR=self.runtime_dir, HOME=self._home,
+                   XDG_CONFIG_HOME=os.path.join(self._home, ".config"),
+                   DBUS_SESSION_BUS_ADDRESS=self.bus.address)
+        args, env = self.command(env)
+        with open(self.log_path, "wb") as log:
+            self._process = subprocess.Popen(args, env=env, stdin=subprocess.DEVNULL,
+                                             stdout=log, stderr=subprocess.STDOUT,
+                                             start_new_session=True)
+
+        def ready():
+            if self._process.poll() is not None:
+                raise RuntimeError(f"{self.name} ended ({self._process.returncode}):\n{self.log()}")
+            sockets = [path for path in glob.glob(os.path.join(self.runtime_dir, "wayland-*"))
+                       if stat.S_ISSOCK(os.stat(path).st_mode)]
+            if not sockets or self.output_window() is None:
+                return False
+            self.socket = sockets[0]
+            return True
+
+        wait_until(ready, f"{self.name} to listen on its socket", timeout=3 * DEFAULT_TIMEOUT)
+        # Keys go to the output's window wherever the pointer is.
+        window_id, _ = self.output_window()
+        self.x.run("xdotool", "windowfocus", str(window_id))
+
+    def command(self, env):
+        raise NotImplementedError
+
+    def __exit__(self, *exc):
+        for child in reversed(self._children):
+            stop_process(child)
+        self._children.clear()
+        if self._process is not None:
+            stop_process(self._process)
+            self._process = None
+        if self.bus is not None:
+            self.bus.stop()
+            self.bus = None
+        if self.x is not None:
+            self.x.__exit__(None, None, None)
+            self.x = None
+        for folder in (self.runtime_dir, self.client_dir):
+            if folder is not None:
+                shutil.rmtree(folder, ignore_errors=True)
+        self.runtime_dir = self.client_dir = None
+        return False
+
+    @property
+    def process(self):
+        return self._process
+
+    def log(self):
+        try:
+            with open(self.log_path, errors="replace") as log:
+                return log.read()
+        except OSError:
+            return ""
+
+    def env(self):
+        """The environment of a client: a Wayland session on this compositor
+        with the X server beside it, its session bus, no inherited Qt
+        settings, and a UTF-8 locale with "." as the decimal separator. The
+        clients' runtime folder is their own: the compositor's may belong to
+        another user, and the socket is named by its path."""
+        env = {k: v for k, v in os.environ.items()
+               if not k.startswith(("QT_", "DBUS_"))
+               and k not in ("WAYLAND_SOCKET", "DISPLAY", "XAUTHORITY")}
+        env.update(WAYLAND_DISPLAY=self.socket, XDG_RUNTIME_DIR=self.client_dir,
+                   XDG_SESSION_TYPE="wayland", LC_ALL="C.UTF-8", DISPLAY=self.x.display,
+                   DBUS_SESSION_BUS_ADDRESS=self.bus.address)
+        return env
+
+    def start(self, args, log, env=None):
+        """Starts a client; it is stopped with the compositor."""
+        process = subprocess.Popen(args, env=env or self.env(), stdin=subprocess.DEVNULL,
+                                   stdout=log, stderr=subprocess.STDOUT,
+                                   start_new_session=True)
+        self._children.append(process)
+        return process
+
+    # The output, as a window of the X server
+
+    def output_window(self):
+        """(id, Geometry) of the compositor's output window (the largest
+        viewable top-level window), or None before it shows."""
+        best = None
+        for window_id, _ in self.x.top_level_windows():
+            geometry = self.x.geometry(window_id)
+            if geometry is not None and geometry.width >= 64 and (
+                    best is None or geometry.width * geometry.height >
+                    best[1].width * best[1].height):
+                best = (window_id, geometry)
+        return best
+
+    def capture(self):
+        window_id, _ = self.output_window()
+        return self.x.capture(window_id)
+
+    def click(self, x, y):
+        """A click at output pixel (x, y)."""
+        _, origin = self.output_window()
+        self.x.click(origin.x + x, origin.y + y)
+
+    def park_pointer(self):
+        self.x.run("xdotool", "mousemove", str(self.x.width - 1), str(self.x.height - 1))
+
+
+def _run_as_nobody():
+    """setpriv's arguments that run a program as nobody (sway refuses root)."""
+    nobody = pwd.getpwnam("nobody")
+    return ["setpriv", f"--reuid={nobody.pw_uid}", f"--regid={nobody.pw_gid}",
+            "--clear-groups", "--"], nobody
+
+
+class Sway(NestedDesktop):
+    """sway on wlroots' X11 backend, drawn by the pixman renderer. sway
+    refuses to run as root: then it runs as nobody, in a runtime folder of
+    its own; root reaches its socket by its path."""
+
+    name = "sway"
+
+    def command(self, env):
+        config = os.path.join(self.runtime_dir, "config")
+        red, green, blue = BACKGROUND
+        with open(config, "w") as out:
+            out.write(SWAY_CONFIG.format(background=(red << 16) | (green << 8) | blue))
+            out.write(f"output * resolution {self.width * self.scale}x{self.height * self.scale}"
+                      f" scale {self.scale}\n")
+        env.update(WLR_BACKENDS="x11", WLR_X11_OUTPUTS="1", WLR_RENDERER="pixman",
+                   WLR_NO_HARDWARE_CURSORS="1")
+        # sway talks to no bus of ours: it could not authenticate as nobody.
+        env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+        prefix = []
+        if os.geteuid() == 0:
+            prefix, nobody = _run_as_nobody()
+            for path in (self.runtime_dir, self._home):
+                os.chown(path, nobody.pw_uid, nobody.pw_gid)
+            os.chmod(config, 0o644)
+        return prefix + ["sway", "--config", config], env
+
+
+class Kwin(NestedDesktop):
+    """kwin_wayland on its X11 windowed backend, painted without OpenGL.
+    Debian's binary carries a file capability that exec refuses inside a
+    container: a plain copy of it (same name, in the runtime folder) runs."""
+
+    name = "kwin"
+
+    def command(self, env):
+        binary = os.path.join(self.runtime_dir, "bin", "kwin_wayland")
+        os.mkdir(os.path.dirname(binary))
+        shutil.copy(shutil.which("kwin_wayland"), binary)
+        env["KWIN_COMPOSE"] = "Q"
+        return [binary, "--x11-display", self.x.display, "--socket", "wayland-dentaku",
+                "--width", str(self.width), "--height", str(self.height),
+                "--scale", str(self.scale), "--no-lockscreen", "--no-global-shortcuts",
+                "--no-kactivities"], env
+
+
+class Mutter(NestedDesktop):
+    """mutter nested in X (GNOME's compositor), without Xwayland, on the
+    desktop's session bus."""
+
+    name = "mutter"
+
+    def command(self, env):
+        env["MUTTER_DEBUG_DUMMY_MODE_SPECS"] = f"{self.width}x{self.height}"
+        return ["mutter", "--nested", "--wayland", "--no-x11",
+                "--wayland-display=wayland-dentaku"], env
+
+
+class Weston(weston_session.Weston):
+    """weston_session's Weston (X11 backend), with a private session bus and
+    the face of the other desktops."""
+
+    name = "weston"
+
+    def __init__(self, width=640, height=480, scale=1):
+        super().__init__("x11", width, height)
+        self.scale = scale
+        self.bus = None
+
+    def __enter__(self):
+        self.bus = PrivateBus()
+        try:
+            return super().__enter__()
+        except BaseException:
+            self.bus.stop()
+            raise
+
+    def __exit__(self, *exc):
+        super().__exit__(*exc)
+        if self.bus is not None:
+            self.bus.stop()
+            self.bus = None
+        return False
+
+    @property
+    def process(self):
+        return self._process
+
+    def env(self):
+        env = {k: v for k, v in super().env().items() if not k.startswith("DBUS_")}
+        env["DBUS_SESSION_BUS_ADDRESS"] = self.bus.address
+        return env
+
+    def park_pointer(self):
+        self.x.run("xdotool", "mousemove", str(self.x.width - 1), str(self.x.height - 1))
+
+
+CLASSES = {"sway": Sway, "kwin": Kwin, "mutter": Mutter, "weston": Weston}
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--desktop", choices=DESKTOPS, default="sway")
+    parser.add_argument("command", nargs="+")
+    options = parser.parse_args()
+    missing = missing_tools(options.desktop)
+    if missing:
+        print(f"desktops: missing {' '.join(missing)}", file=sys.stderr)
+        return 2
+    with CLASSES[options.desktop]() as session:
+        started = time.monotonic()
+        done = subprocess.run(options.command, env=session.env())
+        if done.returncode != 0:
+            print(f"desktops: {options.command[0]} ended with {done.returncode} after "
+                  f"{time.monotonic() - started:.1f} s; {session.name}'s log:\n{session.log()}",
+                  file=sys.stderr)
+        return done.returncode
+
+
+if __name__ == "__main__":
+    sys.exit(main())
