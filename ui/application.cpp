@@ -12,6 +12,7 @@
 #include "format_settings_reader.h"
 #include "seatless_input_guard.h"
 #include "user_language.h"
+#include "window_activation.h"
 
 TApplication* Application = nullptr;
 
@@ -79,8 +80,7 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
       QApplication::activeModalWidget() == nullptr) {
     QWidget* window = static_cast<QWidget*>(receiver)->window();
     if (dynamic_cast<TForm*>(window) != nullptr && !window->isActiveWindow()) {
-      window->activateWindow();
-      QApplication::setActiveWindow(window);
+      ActivateAgain(*window);
     }
   }
   try {

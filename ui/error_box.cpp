@@ -8,10 +8,10 @@
 #include "modal_box.h"
 
 void ShowErrorBox(const QString& caption, const calc::AnsiString& message) {
-  QMessageBox box(QMessageBox::Critical, caption, QStringFromAnsi(calc::ErrorBoxText(message)),
-                  QMessageBox::Ok);
-  box.setTextFormat(Qt::PlainText);
+  auto box = std::make_unique<QMessageBox>(
+      QMessageBox::Critical, caption, QStringFromAnsi(calc::ErrorBoxText(message)), QMessageBox::Ok);
+  box->setTextFormat(Qt::PlainText);
   // The button keeps its caption whatever language Qt's catalogue speaks.
-  box.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
-  RunModalBox(box);
+  box->button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
+  RunModalBox(std::move(box));
 }

@@ -68,6 +68,5 @@ void TMessageForm::showEvent(QShowEvent* event) {
 }
 
 void ShowMessage(const calc::AnsiString& message) {
-  TMessageForm dialog(Application->Title(), QStringFromAnsi(message));
-  RunModalBox(dialog);
+  RunModalBox(std::make_unique<TMessageForm>(Application->Title(), QStringFromAnsi(message)));
 }

@@ -4,14 +4,12 @@
 #include <QDialog>
 #include <QPointer>
 
-int RunModalBox(QDialog& box) {
+#include "window_activation.h"
+
+int RunModalBox(std::unique_ptr<QDialog> box) {
   const QPointer<QWidget> window = QApplication::activeWindow();
-  const int result = box.exec();
-  if (window != nullptr && window->isVisible()) {
-    window->activateWindow();
-    // Qt's own record of the activation follows at once, so that the handler
-    // that opened the box goes on in an active window, its focus restored.
-    QApplication::setActiveWindow(window);
-  }
+  const int result = box->exec();
+  box.reset();
+  if (window != nullptr && window->isVisible()) ActivateAgain(*window);
   return result;
 }
