@@ -114,9 +114,9 @@ void WindowTarget::TakeBox(QDialog* box) {
 
 void WindowTarget::Finish(int status) {
   application_->removeEventFilter(this);
+  ExitBeforeWaylandTeardown(status);
   application_->DestroyForms();
   form_ = nullptr;
-  ExitBeforeWaylandTeardown(status);
 }
 
 void WindowTarget::Click(calc::Key key) {

@@ -6,7 +6,7 @@
 int main(int argc, char** argv) {
   TApplication application(argc, argv);
   const int status = WinMain();
-  application.DestroyForms();
   ExitBeforeWaylandTeardown(status);
+  application.DestroyForms();
   return status;
 }

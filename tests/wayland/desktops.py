@@ -220,6 +220,11 @@ class NestedDesktop:
     def park_pointer(self):
         self.x.run("xdotool", "mousemove", str(self.x.width - 1), str(self.x.height - 1))
 
+    # The calculator's window, found on the tests' one-colour background
+    # as on Weston's.
+    window_box = weston_session.Weston.window_box
+    wait_for_window_box = weston_session.Weston.wait_for_window_box
+
 
 def _run_as_nobody():
     """setpriv's arguments that run a program as nobody (sway refuses root)."""

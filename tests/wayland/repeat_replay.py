@@ -3,15 +3,16 @@
 turn, on one private Weston, and counts the runs that do not end on their
 own.
 
-Usage: repeat_replay.py [--backend x11|headless] [--stock] [--runs N]
-                        [--grace S] DENTAKU-REPLAY REPLAY-FOLDER
+Usage: repeat_replay.py [--backend x11|headless] [--stock] [--desktop NAME]
+                        [--runs N] [--grace S] DENTAKU-REPLAY REPLAY-FOLDER
 
 REPLAY-FOLDER holds NAME.script and NAME.expected pairs (tests/replay).
 `--stock` runs Weston as it comes (its panel, on-screen keyboard and GL
 renderer) rather than the tests' plain desktop. A run that is still there
 `grace` seconds after its start counts as a hang: gdb's backtraces of its
 threads are printed (when gdb is there) and it is stopped. A run that ends
-with other output or another status counts as a failure.
+with other output or another status counts as a failure. `--desktop`
+plays them on another desktop of desktops.py (sway, kwin, mutter) instead.
 
 Not part of the test suite: it takes minutes, and looks for faults that
 show in a few runs out of a hundred.
@@ -26,6 +27,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import desktops  # noqa: E402
 from weston_session import BACKENDS, Weston  # noqa: E402
 
 
@@ -50,6 +52,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--backend", choices=BACKENDS, default="x11")
     parser.add_argument("--stock", action="store_true")
+    parser.add_argument("--desktop", choices=desktops.DESKTOPS, default="weston")
     parser.add_argument("--runs", type=int, default=100)
     parser.add_argument("--grace", type=float, default=20.0)
     parser.add_argument("tool")
@@ -62,7 +65,9 @@ def main():
 
     hangs = failures = 0
     durations = []
-    with Weston(options.backend, stock=options.stock) as session:
+    session = (Weston(options.backend, stock=options.stock) if options.desktop == "weston"
+               else desktops.CLASSES[options.desktop]())
+    with session:
         for run in range(options.runs):
             name, args, expected = cases[run % len(cases)]
             started = time.monotonic()

@@ -1,13 +1,15 @@
 #!/usr/bin/env python3
 """The real calculator on a Wayland desktop, driven as a user drives it.
 
-Usage: tst_window_wayland.py PATH-TO-DENTAKU
+Usage: tst_window_wayland.py [--desktop weston|sway] PATH-TO-DENTAKU
 
-Starts a private Weston nested in a private Xvfb (weston_session.py) and
+Starts a private Weston (or sway: desktops.py) nested in a private Xvfb and
 runs the calculator there as a Wayland session starts any program: no Qt
 platform named, an X server beside the compositor. Input goes to Weston's
 X window through XTEST (xdotool) and reaches the calculator as Wayland
 input: clicks on the keys, typing into the display, Enter on the notice.
+sway offers xdg_activation_v1, which Qt uses when the focus goes back to
+the calculator after the notice.
 The display is read through the Wayland clipboard (a click into the
 display, Ctrl+A, Ctrl+C, then wl-paste).
 
@@ -26,7 +28,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
 sys.path.insert(0, HERE)
 from tst_window import RECTS, WINDOW  # noqa: E402
-from weston_session import Weston, missing_tools  # noqa: E402
+import desktops  # noqa: E402
+from weston_session import Weston  # noqa: E402
 from x11session import DEFAULT_TIMEOUT, Timeout, wait_until  # noqa: E402
 
 TOOLS = ("wl-copy", "wl-paste")
@@ -35,12 +38,13 @@ TOOLS = ("wl-copy", "wl-paste")
 class WaylandCalculator(unittest.TestCase):
     """One calculator on one compositor for all the tests."""
     executable = None  # set from the command line
+    desktop = "weston"
 
     @classmethod
     def setUpClass(cls):
         cls.tmp = tempfile.mkdtemp(prefix="dentaku-wayland-")
         cls.log = open(os.path.join(cls.tmp, "dentaku.log"), "w+")
-        cls.weston = Weston("x11").__enter__()
+        cls.weston = desktops.CLASSES[cls.desktop]().__enter__()
         try:
             env = cls.weston.env()
             env["QT_WAYLAND_DISABLE_WINDOWDECORATION"] = "1"
@@ -131,11 +135,13 @@ class WaylandCalculator(unittest.TestCase):
     # The tests
 
     def test_qt_chose_wayland(self):
-        # The X server beside the compositor shows Weston's window alone:
-        # the calculator went to the compositor, not to X.
-        names = [name for _, name in self.weston.x.top_level_windows()]
-        self.assertEqual(len(names), 1, names)
-        self.assertTrue(names[0].startswith("Weston Compositor"), names)
+        # The X server beside the compositor shows the compositor's window
+        # alone: the calculator went to the compositor, not to X.
+        x = self.weston.x
+        shown = [(window_id, name) for window_id, name in x.top_level_windows()
+                 if x.geometry(window_id) is not None]
+        output_id, _ = self.weston.output_window()
+        self.assertEqual([window_id for window_id, _ in shown], [output_id], shown)
 
     def test_clicks(self):
         cases = [
@@ -194,6 +200,8 @@ class WithoutQtWayland(unittest.TestCase):
     program does."""
 
     def test_falls_back_to_x(self):
+        if WaylandCalculator.desktop != "weston":
+            self.skipTest("the same on every desktop: run on Weston's")
         hide = (f"for f in {PLUGINS}/libqwayland-*.so; do mount --bind /dev/null $f; done; "
                 f'exec "$0"')
         with Weston("x11") as weston, tempfile.TemporaryFile("w+") as log:
@@ -203,12 +211,17 @@ class WithoutQtWayland(unittest.TestCase):
 
 
 def main():
-    if len(sys.argv) != 2:
+    args = sys.argv[1:]
+    if len(args) == 3 and args[0] == "--desktop" and args[1] in desktops.DESKTOPS:
+        WaylandCalculator.desktop = args[1]
+        args = args[2:]
+    if len(args) != 1:
         sys.exit(__doc__)
-    missing = missing_tools("x11") + [t for t in TOOLS if shutil.which(t) is None]
+    missing = desktops.missing_tools(WaylandCalculator.desktop) + [
+        t for t in TOOLS if shutil.which(t) is None]
     if missing:
         sys.exit("missing: " + ", ".join(missing) + " (scripts/install-deps installs them)")
-    WaylandCalculator.executable = os.path.abspath(sys.argv[1])
+    WaylandCalculator.executable = os.path.abspath(args[0])
     unittest.main(argv=sys.argv[:1], verbosity=2)
 
 
