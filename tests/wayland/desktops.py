@@ -297,8 +297,7 @@ class Weston(weston_session.Weston):
     name = "weston"
 
     def __init__(self, width=640, height=480, scale=1):
-        super().__init__("x11", width, height)
-        self.scale = scale
+        super().__init__("x11", width, height, scale=scale)
         self.bus = None
 
     def __enter__(self):

@@ -185,6 +185,74 @@ class WaylandCalculator(unittest.TestCase):
         self.assertEqual(self.display(), "1")
 
 
+def differing_pixels(one, other):
+    return sum(one.pixel(x, y) != other.pixel(x, y)
+               for y in range(one.height) for x in range(one.width))
+
+
+class CompositorGoesAway(unittest.TestCase):
+    """A compositor that ends under the running calculator, with the window
+    idle or a notice open, ends the program with a message and a status
+    other than 0, soon: never a hang."""
+
+    def test_compositor_killed(self):
+        for notice in (False, True):
+            with self.subTest(notice=notice), \
+                    desktops.CLASSES[WaylandCalculator.desktop]() as desktop, \
+                    tempfile.TemporaryFile("w+") as log:
+                env = desktop.env()
+                env["QT_WAYLAND_DISABLE_WINDOWDECORATION"] = "1"
+                process = desktop.start([WaylandCalculator.executable], log, env)
+                box = desktop.wait_for_window_box(
+                    lambda box: box[2:] == (WINDOW.width, WINDOW.height), "the window")
+                if notice:
+                    def press(name):
+                        left, top, width, height = RECTS[name]
+                        desktop.click(box[0] + left + width // 2, box[1] + top + height // 2)
+
+                    for name in ("1", "÷", "0"):
+                        press(name)
+                    desktop.park_pointer()
+                    before = desktop.capture()
+                    press("=")
+                    desktop.park_pointer()
+                    # A notice changes far more pixels than a focus frame.
+                    wait_until(lambda: differing_pixels(before, desktop.capture()) > 2000,
+                               "the notice")
+                desktop.process.kill()
+                try:
+                    status = process.wait(timeout=DEFAULT_TIMEOUT)
+                except subprocess.TimeoutExpired:
+                    self.fail("the calculator still runs after its compositor ended")
+                log.seek(0)
+                self.assertNotEqual(status, 0)
+                self.assertGreater(status, 0, "ended by a signal")
+                self.assertIn("Wayland connection broke", log.read())
+
+
+class HighDensityOutput(unittest.TestCase):
+    """On an output of scale 2 (Weston's), the window is drawn at twice the
+    pixels of its layout and shown one to one: a buffer twice as wide and
+    high as the layout, declared of scale 2, so that the compositor does not
+    stretch it (which would make it soft)."""
+
+    def test_scale_two(self):
+        if WaylandCalculator.desktop != "weston":
+            self.skipTest("Weston's output scale is the one set here")
+        with desktops.Weston(scale=2) as weston, tempfile.TemporaryFile("w+") as log:
+            env = weston.env()
+            env.update(QT_WAYLAND_DISABLE_WINDOWDECORATION="1", WAYLAND_DEBUG="client")
+            weston.start([WaylandCalculator.executable], log, env)
+            width, height = 2 * WINDOW.width, 2 * WINDOW.height
+            weston.wait_for_window_box(lambda box: box[2:] == (width, height),
+                                       f"a window of {width}x{height} on the output")
+            log.seek(0)
+            requests = log.read()
+        self.assertIn(".set_buffer_scale(2)", requests)
+        self.assertRegex(requests, rf"create_buffer\(new id wl_buffer@\d+, \d+, {width}, {height},")
+        self.assertNotRegex(requests, r"set_buffer_scale\((?!2\))")
+
+
 PLUGINS = "/usr/lib/x86_64-linux-gnu/qt6/plugins/platforms"
 
 

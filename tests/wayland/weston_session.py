@@ -57,12 +57,14 @@ class Weston:
     """Weston with one output of width x height, at the top left of the
     Xvfb screen for the X11 backend. `stock`: Weston as it comes (its own
     configuration, panel, on-screen keyboard and renderer) instead of the
-    plain desktop of CONFIG drawn by the pixman renderer."""
+    plain desktop of CONFIG drawn by the pixman renderer. `scale`: the
+    output's scale (the X11 backend's window is that many times larger)."""
 
-    def __init__(self, backend="x11", width=640, height=480, stock=False):
+    def __init__(self, backend="x11", width=640, height=480, stock=False, scale=1):
         if backend not in BACKENDS:
             raise ValueError(f"no such backend: {backend}")
         self.backend, self.width, self.height, self.stock = backend, width, height, stock
+        self.scale = scale
         self.x = None
         self._process = None
         self._children = []
@@ -90,13 +92,15 @@ class Weston:
         env["XDG_RUNTIME_DIR"] = self.runtime_dir
         if self.backend == "x11":
             # Room beside the output, where the pointer can leave it.
-            self.x = XServer(self.width + 64, self.height + 64).__enter__()
+            self.x = XServer(self.width * self.scale + 64,
+                             self.height * self.scale + 64).__enter__()
             env["DISPLAY"] = self.x.display
         with open(self.log_path, "wb") as log:
             options = [] if self.stock else ["--use-pixman", f"--config={config}"]
             self._process = subprocess.Popen(
                 ["weston", f"--backend={self.backend}-backend.so", f"--socket={SOCKET}",
-                 f"--width={self.width}", f"--height={self.height}"] + options,
+                 f"--width={self.width}", f"--height={self.height}", f"--scale={self.scale}"]
+                + options,
                 env=env, stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT,
                 start_new_session=True)
         socket = os.path.join(self.runtime_dir, SOCKET)
