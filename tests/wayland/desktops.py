@@ -51,6 +51,18 @@ focus_follows_mouse no
 xwayland disable
 """
 
+KWIN_RULES = """\
+[General]
+count=1
+rules=1
+
+[1]
+Description=no decoration
+noborder=true
+noborderrule=2
+wmclassmatch=0
+"""
+
 
 def missing_tools(desktop):
     tools = [PROGRAMS[desktop], "dbus-daemon"] + list(x11session.TOOLS)
@@ -138,6 +150,18 @@ class NestedDesktop:
         # Keys go to the output's window wherever the pointer is.
         window_id, _ = self.output_window()
         self.x.run("xdotool", "windowfocus", str(window_id))
+        # The empty output, once drawn, against which windows are found:
+        # kwin's and mutter's desktops are not of one colour of ours.
+        self.park_pointer()
+        self.empty_output = None
+        previous = [None]
+
+        def settled():
+            image, previous[0] = previous[0], self.capture()
+            return image is not None and image == previous[0]
+
+        wait_until(settled, f"{self.name} to draw its desktop", interval=0.3)
+        self.empty_output = previous[0]
 
     def command(self, env):
         raise NotImplementedError
@@ -220,8 +244,7 @@ class NestedDesktop:
     def park_pointer(self):
         self.x.run("xdotool", "mousemove", str(self.x.width - 1), str(self.x.height - 1))
 
-    # The calculator's window, found on the tests' one-colour background
-    # as on Weston's.
+    # The calculator's window, found against the empty output.
     window_box = weston_session.Weston.window_box
     wait_for_window_box = weston_session.Weston.wait_for_window_box
 
@@ -268,6 +291,11 @@ class Kwin(NestedDesktop):
     name = "kwin"
 
     def command(self, env):
+        # A window rule: no title bar nor frame on any window, so that a
+        # window's bounds on the output are those of its client area.
+        os.makedirs(env["XDG_CONFIG_HOME"], exist_ok=True)
+        with open(os.path.join(env["XDG_CONFIG_HOME"], "kwinrulesrc"), "w") as rules:
+            rules.write(KWIN_RULES)
         binary = os.path.join(self.runtime_dir, "bin", "kwin_wayland")
         os.mkdir(os.path.dirname(binary))
         shutil.copy(shutil.which("kwin_wayland"), binary)

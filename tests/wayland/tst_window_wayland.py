@@ -35,6 +35,12 @@ from x11session import DEFAULT_TIMEOUT, Timeout, wait_until  # noqa: E402
 TOOLS = ("wl-copy", "wl-paste")
 
 
+def differs(pixel, other):
+    """Whether two pixels differ by more than mutter's dithering of its
+    desktop, which changes from frame to frame."""
+    return max(abs(a - b) for a, b in zip(pixel, other)) > 8
+
+
 class WaylandCalculator(unittest.TestCase):
     """One calculator on one compositor for all the tests."""
     executable = None  # set from the command line
@@ -126,7 +132,7 @@ class WaylandCalculator(unittest.TestCase):
         changed = 0
         for y in range(image.height):
             for x in range(image.width):
-                if image.pixel(x, y) != reference.pixel(x, y) and not any(
+                if differs(image.pixel(x, y), reference.pixel(x, y)) and not any(
                         left <= x < left + width and top <= y < top + height
                         for left, top, width, height in skipped):
                     changed += 1
@@ -186,7 +192,7 @@ class WaylandCalculator(unittest.TestCase):
 
 
 def differing_pixels(one, other):
-    return sum(one.pixel(x, y) != other.pixel(x, y)
+    return sum(differs(one.pixel(x, y), other.pixel(x, y))
                for y in range(one.height) for x in range(one.width))
 
 

@@ -187,7 +187,13 @@ class Weston:
         self.x.run("xdotool", "mousemove", str(self.x.width - 1), str(self.x.height - 1))
         image = self.capture()
 
+        # Desktops of other colours (desktops.py) keep a capture of their
+        # empty output instead; mutter's gradient is dithered anew each frame.
+        empty = getattr(self, "empty_output", None)
+
         def window_pixel(x, y):
+            if empty is not None:
+                return max(abs(a - b) for a, b in zip(image.pixel(x, y), empty.pixel(x, y))) > 8
             return image.pixel(x, y) != BACKGROUND
 
         for top in range(image.height):
