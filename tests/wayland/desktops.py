@@ -272,8 +272,8 @@ class Sway(NestedDesktop):
                       f" scale {self.scale}\n")
         env.update(WLR_BACKENDS="x11", WLR_X11_OUTPUTS="1", WLR_RENDERER="pixman",
                    WLR_NO_HARDWARE_CURSORS="1")
-        # sway talks to no bus of ours: it could not authenticate as nobody.
-        env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+        # The desktop's bus stays in sway's environment, so that nothing it
+        # runs autolaunches one through X (as nobody it may not connect).
         prefix = []
         if os.geteuid() == 0:
             prefix, nobody = _run_as_nobody()
