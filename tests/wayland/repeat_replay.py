@@ -14,8 +14,9 @@ threads are printed (when gdb is there) and it is stopped. A run that ends
 with other output or another status counts as a failure. `--desktop`
 plays them on another desktop of desktops.py (sway, kwin, mutter) instead.
 
-Not part of the test suite: it takes minutes, and looks for faults that
-show in a few runs out of a hundred.
+It looks for faults that show in a few runs out of a hundred: the test
+suite runs it on sway (120 runs, the crash when a box closed); elsewhere it
+takes minutes and is run by hand.
 """
 
 import argparse
