@@ -30,7 +30,7 @@ sys.path.insert(0, HERE)
 from tst_window import RECTS, WINDOW  # noqa: E402
 import desktops  # noqa: E402
 from weston_session import Weston  # noqa: E402
-from x11session import DEFAULT_TIMEOUT, Timeout, wait_until  # noqa: E402
+from x11session import DEFAULT_TIMEOUT, Timeout, stop_process, wait_until  # noqa: E402
 
 TOOLS = ("wl-copy", "wl-paste")
 
@@ -97,8 +97,18 @@ class WaylandCalculator(unittest.TestCase):
         has happened once the clipboard holds something else."""
         marker = "\x01 nothing copied yet \x01"
         # wl-copy serves the marker until another client takes the clipboard.
-        self.weston.start(["wl-copy", "--foreground", marker], subprocess.DEVNULL)
-        wait_until(lambda: self.clipboard() == marker, "the marker on the clipboard")
+        # mutter lets a client take it only with the keyboard's focus, which
+        # wl-copy's own little surface does not always get: then again.
+        for attempt in range(3):
+            copier = self.weston.start(["wl-copy", "--foreground", marker], subprocess.DEVNULL)
+            try:
+                wait_until(lambda: self.clipboard() == marker, "the marker on the clipboard",
+                           DEFAULT_TIMEOUT / 3)
+                break
+            except Timeout:
+                stop_process(copier)
+                if attempt == 2:
+                    raise
         self.weston.click(*self.at("display"))
         self.weston.x.keys("ctrl+a", "ctrl+c")
 
