@@ -16,9 +16,11 @@
 //
 // Usage: bench_startup [--platform xcb|wayland] [--locale NAME] [--runs N]
 //                      [--warmup N] [--idle-ms MS] [--dentaku PATH]
-//                      [--minimal PATH]
+//                      [--minimal PATH] [--accessibility on|off]
 // The programs run with LC_ALL set to the locale (C.UTF-8 unless given): a
-// Japanese one makes the calculator load its catalogue.
+// Japanese one makes the calculator load its catalogue. --accessibility on
+// turns Qt's accessibility bridge on in both, on the session's accessibility
+// bus (run it under dbus-run-session, which starts one on demand).
 // Exits 1 when a ratio is over the limit, 2 on a failure to measure.
 #include <sys/wait.h>
 #include <unistd.h>
@@ -46,6 +48,7 @@ struct Options {
   int runs = 20;
   int warmup = 2;
   int idle_ms = 500;
+  bool accessibility = false;
   std::string dentaku = DENTAKU_PATH;
   std::string minimal = MINIMAL_WINDOW_PATH;
 };
@@ -110,10 +113,13 @@ Options Parse(int argc, char** argv) {
     else if (arg == "--runs") options.runs = std::atoi(value);
     else if (arg == "--warmup") options.warmup = std::atoi(value);
     else if (arg == "--idle-ms") options.idle_ms = std::atoi(value);
+    else if (arg == "--accessibility") options.accessibility = std::string(value) == "on";
     else if (arg == "--dentaku") options.dentaku = value;
     else if (arg == "--minimal") options.minimal = value;
     else Fail("unknown option " + arg);
   }
+  if (options.accessibility && std::getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr)
+    Fail("--accessibility on needs a session bus: run it under dbus-run-session");
   if (options.runs < 1 || options.warmup < 0 || options.idle_ms < 0) Fail("bad counts");
   if (options.platform != "xcb" && options.platform != "wayland")
     Fail("unknown platform " + options.platform + " (xcb or wayland)");
@@ -193,6 +199,9 @@ int Run(const Options& options) {
           e.rfind("XDG_RUNTIME_DIR=", 0) != 0)
         env.push_back(e);
     env.push_back("LC_ALL=" + options.locale);
+    // Qt's accessibility bridge on, as under a screen reader: it joins the
+    // accessibility bus of the session and exposes the window there.
+    if (options.accessibility) env.push_back("QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1");
     env.push_back(std::string("XDG_RUNTIME_DIR=") + runtime_dir);
     for (const std::string& e : screen->Environment())
       if (e.rfind("XDG_RUNTIME_DIR=", 0) != 0) env.push_back(e);
@@ -205,9 +214,10 @@ int Run(const Options& options) {
         if (round >= options.warmup) samples[which].push_back(sample);
       }
     }
-    std::printf("start-up on %s, Qt platform %s, LC_ALL=%s: %d launches of each, alternating, "
+    std::printf("start-up on %s, Qt platform %s, LC_ALL=%s%s: %d launches of each, alternating, "
                 "after %d warm-up rounds; memory after %d ms idle\n\n",
                 screen->Name().c_str(), options.platform.c_str(), options.locale.c_str(),
+                options.accessibility ? ", accessibility bridge on" : "",
                 options.runs, options.warmup, options.idle_ms);
     over = Report(programs, samples);
   } catch (...) {

@@ -5,8 +5,12 @@
 #include <QLabel>
 #include <QMessageBox>
 
+#include "accessible_display.h"
+#include "announcement.h"
+#include "edit.h"
 #include "form.h"
 #include "message_dialog.h"
+#include "spoken_names.h"
 
 namespace {
 
@@ -19,17 +23,33 @@ class AccessibleForm : public QAccessibleWidget {
     if (kind == QAccessible::Name) return widget()->windowTitle();
     return QAccessibleWidget::text(kind);
   }
+
+  // The controls, then the status bar of announcements.
+  int childCount() const override { return Controls() + (Bar() != nullptr ? 1 : 0); }
+  QAccessibleInterface* child(int index) const override {
+    return index == Controls() ? Bar() : QAccessibleWidget::child(index);
+  }
+  int indexOfChild(const QAccessibleInterface* child) const override {
+    if (child != nullptr && child == Bar()) return Controls();
+    return QAccessibleWidget::indexOfChild(child);
+  }
+
+ private:
+  int Controls() const { return QAccessibleWidget::childCount(); }
+  QAccessibleInterface* Bar() const { return AnnouncementBar(widget()); }
 };
 
-// A box that tells the user something: named by its caption, its message as
-// the description, so that a screen reader reads both when it appears.
+// A box that tells the user something: named by its caption. Its message is
+// read from the label that shows it; a description would have it read twice.
+// The description says what the message means, where the user's language
+// is not the message's.
 class AccessibleBox : public QAccessibleWidget {
  public:
   explicit AccessibleBox(QWidget* box) : QAccessibleWidget(box, QAccessible::AlertMessage) {}
 
   QString text(QAccessible::Text kind) const override {
     if (kind == QAccessible::Name) return widget()->windowTitle();
-    if (kind == QAccessible::Description) return Message();
+    if (kind == QAccessible::Description) return SpokenGloss(Message());
     return QAccessibleWidget::text(kind);
   }
 
@@ -44,6 +64,7 @@ class AccessibleBox : public QAccessibleWidget {
 
 QAccessibleInterface* AccessibleWindow(const QString&, QObject* object) {
   if (auto* form = dynamic_cast<TForm*>(object)) return new AccessibleForm(form);
+  if (auto* display = dynamic_cast<TEdit*>(object)) return NewAccessibleDisplay(display);
   if (auto* notice = dynamic_cast<TMessageForm*>(object)) return new AccessibleBox(notice);
   if (auto* box = qobject_cast<QMessageBox*>(object)) return new AccessibleBox(box);
   return nullptr;

@@ -66,6 +66,9 @@ void TApplication::ShowException(const calc::Exception& error) {
 }
 
 bool TApplication::notify(QObject* receiver, QEvent* event) {
+  // Before Qt's accessibility bridge, which would ask the screen reader with
+  // too short a patience.
+  if (screen_reader_keys_.Hold(receiver, event)) return true;
   // Only the left button works a key: another button neither presses it nor
   // takes the focus to it.
   const QEvent::Type type = event->type();

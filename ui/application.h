@@ -7,6 +7,7 @@
 
 #include "calc/exceptions.h"
 #include "form.h"
+#include "screen_reader_keys.h"
 
 // The application object: reads the number format settings and the title at
 // start-up, creates the forms and owns them, runs the event loop, and reports
@@ -67,6 +68,7 @@ class TApplication : public QApplication {
 
  private:
   QString title_;
+  ScreenReaderKeys screen_reader_keys_;
   std::vector<std::unique_ptr<TForm>> forms_;
   TForm* main_form_ = nullptr;
 };

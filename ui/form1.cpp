@@ -2,6 +2,7 @@
 
 #include <QScreen>
 
+#include "announcement.h"
 #include "design_font.h"
 #include "layout_scale.h"
 #include "message_dialog.h"
@@ -56,6 +57,7 @@ QFont FontOfHeight(int pixels) {
 
 TForm1::TForm1() {
   SetCaption(QStringLiteral("Form1"));
+  setAccessibleDescription(SpokenWindowDescription());
   SetBounds(162, 112, 260, 263);
   LoadLayout();
 }
@@ -81,7 +83,8 @@ void TForm1::LoadLayout() {
     } else {
       TButton* button = new TButton(this);
       button->SetCaption(QString::fromUtf8(row.caption));
-      button->OnClick = event;
+      // What a key writes into the display is spoken where the focus stays.
+      button->OnClick = AnnouncingDisplayChange(event, Edit1);
       button->setAccessibleName(SpokenKeyName(button->Caption()));
       button->setAccessibleDescription(SpokenKeyDescription(button->Caption()));
       this->*row.button = button;

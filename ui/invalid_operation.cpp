@@ -3,4 +3,4 @@
 #include "calc/cp932.h"
 
 EInvalidOperation::EInvalidOperation()
-    : calc::Exception(calc::Cp932FromUtf8("無効/非表示ウィンドウにはフォーカスを設定できません")) {}
+    : calc::Exception(calc::Cp932FromUtf8(kFocusRefusedText)) {}

@@ -6,8 +6,10 @@ Usage: tst_accessibility.py PATH-TO-DENTAKU [--table]
 On a private Xvfb with a private session bus and accessibility bus (see
 a11y_buses.py), runs the calculator under C.UTF-8 and under ja_JP.UTF-8 and
 reads it as Orca would, through AT-SPI (python3-gi, gir1.2-atspi-2.0): the
-window a frame named "Form1", the display a text control with a name of its
-own and the display's text as its text, the keys named in words in the
+window a frame named "Form1" and described as a calculator, the display a
+text control with a name of its own and the display's text as its text in
+one run of attributes, a key's change of the display announced by a
+notification in a hidden status bar, the keys named in words in the
 locale's language, the zero-divisor notice an alert whose text can be read,
 and every focus move (a click, Tab, an arrow key, the focus going back to the
 display after an operator key or a box) reported as a focus event.
@@ -44,6 +46,10 @@ EXPECTED = {
 # The original calculator's texts, the same in every locale.
 NOTICE_AFTER_EQUALS = "出ないよ？"
 NOTICE_OK = "OK"
+# By locale: what the window is, and what the notice after "=" means (none
+# where the user reads the notice's own language).
+WINDOW_DESCRIPTION = {"C.UTF-8": "Calculator", "ja_JP.UTF-8": "電卓"}
+NOTICE_GLOSS = {"C.UTF-8": "No result comes out? Cannot divide by zero.", "ja_JP.UTF-8": ""}
 
 TABLE = []  # (locale, what, role, name, description) for --table
 
@@ -184,7 +190,9 @@ class AccessibilityTest(unittest.TestCase):
     def check_tree_of(self, session, locale):
         expected = EXPECTED[locale]
         frame = session.frame
-        TABLE.append((locale, "window", frame.get_role_name(), frame.get_name(), ""))
+        self.assertEqual(frame.get_description(), WINDOW_DESCRIPTION[locale])
+        TABLE.append((locale, "window", frame.get_role_name(), frame.get_name(),
+                      frame.get_description()))
         controls = session.controls()
         display = controls.get(expected["display"])
         self.assertIsNotNone(display, f"no control named {expected['display']!r}: "
@@ -204,10 +212,32 @@ class AccessibilityTest(unittest.TestCase):
         named = [n for n in controls if n in expected.values()]
         self.assertEqual(len(named), 18, sorted(controls))
 
-        # The display's text, read as text.
-        session.click("1")
-        session.click("2")
-        wait_for(lambda: Atspi.Text.get_text(display, 0, -1) == "12", "the display reading 12")
+        # The display's text, read as text, one run of attributes over all
+        # of it (a screen reader reads the text by its runs).
+        shown = []
+        listener = Atspi.EventListener.new(
+            lambda e: shown.append(e.source) if e.detail1 == 1 and e.source else None)
+        listener.register("object:state-changed:showing")
+        try:
+            session.click("1")
+            session.click("2")
+            wait_for(lambda: Atspi.Text.get_text(display, 0, -1) == "12",
+                     "the display reading 12")
+            for offset in (0, 1):
+                _, start, end = Atspi.Text.get_attribute_run(display, offset, False)
+                self.assertEqual((start, end), (0, 2), f"the run at {offset}")
+            # The focus stays on the key: the new text is announced from the
+            # window's hidden status bar, nowhere on the screen.
+            notification = wait_for(
+                lambda: next((n for n in shown if n.get_name() == "12"), None),
+                "the display's 12 announced")
+            self.assertEqual(notification.get_role(), Atspi.Role.NOTIFICATION)
+            self.assertEqual(notification.get_parent().get_role(), Atspi.Role.STATUS_BAR)
+            self.assertEqual(notification.get_parent().get_parent().get_name(), "Form1")
+            for hidden in (notification, notification.get_parent()):
+                self.assertFalse(hidden.get_state_set().contains(Atspi.StateType.SHOWING))
+        finally:
+            listener.deregister("object:state-changed:showing")
 
     def test_roles_names_and_text_in_english(self):
         self.check_tree("C.UTF-8")
@@ -252,9 +282,11 @@ class AccessibilityTest(unittest.TestCase):
                 alert = wait_for(lambda: next(iter(session.alerts()), None),
                                  "the notice on the AT-SPI bus")
                 self.assertEqual(alert.get_role(), Atspi.Role.ALERT)
-                self.assertEqual(alert.get_description(), NOTICE_AFTER_EQUALS)
+                # The text once, from its label; what it means as the
+                # description.
+                self.assertEqual(alert.get_description(), NOTICE_GLOSS[locale])
                 texts = [n.get_name() for n in descendants(alert)]
-                self.assertIn(NOTICE_AFTER_EQUALS, texts)
+                self.assertEqual(texts.count(NOTICE_AFTER_EQUALS), 1, texts)
                 self.assertIn(NOTICE_OK, texts)
                 TABLE.append((locale, "notice", alert.get_role_name(), alert.get_name(),
                               alert.get_description()))
@@ -277,8 +309,11 @@ class AccessibilityTest(unittest.TestCase):
         alert = wait_for(lambda: next(iter(session.alerts()), None),
                          "the error box on the AT-SPI bus")
         self.assertEqual(alert.get_role(), Atspi.Role.ALERT)
-        self.assertEqual(alert.get_description(), "'abc' は浮動小数点数ではありません.")
-        self.assertIn(NOTICE_OK, [n.get_name() for n in descendants(alert)])
+        # In Japanese the message needs no gloss.
+        self.assertEqual(alert.get_description(), "")
+        texts = [n.get_name() for n in descendants(alert)]
+        self.assertIn("'abc' は浮動小数点数ではありません.", texts)
+        self.assertIn(NOTICE_OK, texts)
         TABLE.append(("ja_JP.UTF-8", "error box", alert.get_role_name(), alert.get_name(),
                       alert.get_description()))
         self.server.keys("Return")

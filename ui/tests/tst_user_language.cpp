@@ -67,6 +67,8 @@ class TestUserLanguage : public FormFixture {
   void displayMenuSpeaksTheLanguage();
   void screenReadersFindRolesAndNames_data();
   void screenReadersFindRolesAndNames();
+  void glossesSayWhatTheTextsMean_data();
+  void glossesSayWhatTheTextsMean();
 
  private:
   void UseLanguage(const QString& language);
@@ -298,8 +300,12 @@ void TestUserLanguage::screenReadersFindRolesAndNames() {
   Click(form->Button13);
   QCOMPARE(AccessibleText(form->Edit1, QAccessible::Value), QStringLiteral("1"));
 
-  // The notice and the error box: alerts named by their caption, the text as
-  // their description.
+  // The window says what it is, in the same language.
+  QCOMPARE(AccessibleText(form.get(), QAccessible::Description),
+           language.isEmpty() ? QStringLiteral("Calculator") : QStringLiteral("電卓"));
+
+  // The notice and the error box: alerts named by their caption, the text's
+  // meaning as their description where the language is not Japanese.
   QString notice_role, notice_name, notice_text;
   boxes->SetCloser([&](QWidget* box) {
     notice_role = Role(box);
@@ -311,13 +317,55 @@ void TestUserLanguage::screenReadersFindRolesAndNames() {
   QCOMPARE(boxes->Take().size(), 1);
   QCOMPARE(notice_role, QString::number(QAccessible::AlertMessage, 16));
   QCOMPARE(notice_name, Application->Title());
-  QCOMPARE(notice_text, QStringLiteral("だめー"));
+  QCOMPARE(notice_text, language.isEmpty() ? QStringLiteral("No good! Cannot divide by zero.")
+                                           : QString());
   Application->ShowException(calc::EOverflow());
   const QList<ModalBoxes::Box> shown = boxes->Take();
   QCOMPARE(shown.size(), 1);
+  QCOMPARE(shown[0].text, QStringLiteral("浮動小数点数のオーバーフロー."));
   QCOMPARE(notice_role, QString::number(QAccessible::AlertMessage, 16));
   QCOMPARE(notice_name, Application->Title());
-  QCOMPARE(notice_text, shown[0].text);
+  QCOMPARE(notice_text,
+           language.isEmpty() ? QStringLiteral("Floating-point overflow.") : QString());
+}
+
+// Every notice and error message has its gloss in English, and none in
+// Japanese, where the catalogue gives each text as it is.
+void TestUserLanguage::glossesSayWhatTheTextsMean_data() {
+  QTest::addColumn<QString>("shown");
+  QTest::addColumn<QString>("english");
+  const auto row = [](const char* name, const char* shown, const char* english) {
+    QTest::newRow(name) << QString::fromUtf8(shown) << QString::fromUtf8(english);
+  };
+  row("+", "だめー", "No good! Cannot divide by zero.");
+  row("=", "出ないよ？", "No result comes out? Cannot divide by zero.");
+  row("×", "むりー", "Impossible! Cannot divide by zero.");
+  row("-", "あかん", "No way! Cannot divide by zero.");
+  row("÷", "計算できね", "Cannot calculate that: division by zero.");
+  row("overflow", "浮動小数点数のオーバーフロー.", "Floating-point overflow.");
+  row("overflow, no period", "浮動小数点数のオーバーフロー", "Floating-point overflow.");
+  row("zero divide", "0 による浮動小数点数除算.", "Floating-point division by zero.");
+  row("invalid operation", "不正な浮動小数点数演算命令.", "Invalid floating-point operation.");
+  row("focus refused", "無効/非表示ウィンドウにはフォーカスを設定できません.",
+      "Cannot focus a disabled or invisible window.");
+  row("not a number", "'abc' は浮動小数点数ではありません.",
+      "'abc' is not a floating-point number.");
+  row("not a number, odd text", "'1e%1.$ は' は浮動小数点数ではありません.",
+      "'1e%1.$ は' is not a floating-point number.");
+  row("not a number, empty", "'' は浮動小数点数ではありません.",
+      "'' is not a floating-point number.");
+  row("another text", "浮動小数点数", "");
+  row("a notice with more", "だめーだめー", "");
+  row("empty", "", "");
+}
+
+void TestUserLanguage::glossesSayWhatTheTextsMean() {
+  QFETCH(QString, shown);
+  QFETCH(QString, english);
+  UseLanguage(QString());
+  QCOMPARE(SpokenGloss(shown), english);
+  UseLanguage(QStringLiteral("ja"));
+  QCOMPARE(SpokenGloss(shown), QString());
 }
 
 DENTAKU_UI_TEST_MAIN(TestUserLanguage)

@@ -63,6 +63,50 @@
         <source>The number being entered, or the result</source>
         <translation>入力中の数、または計算の結果</translation>
     </message>
+    <message>
+        <source>Calculator</source>
+        <translation>電卓</translation>
+    </message>
+    <message>
+        <source>No good! Cannot divide by zero.</source>
+        <translation>だめー</translation>
+    </message>
+    <message>
+        <source>No result comes out? Cannot divide by zero.</source>
+        <translation>出ないよ？</translation>
+    </message>
+    <message>
+        <source>Impossible! Cannot divide by zero.</source>
+        <translation>むりー</translation>
+    </message>
+    <message>
+        <source>No way! Cannot divide by zero.</source>
+        <translation>あかん</translation>
+    </message>
+    <message>
+        <source>Cannot calculate that: division by zero.</source>
+        <translation>計算できね</translation>
+    </message>
+    <message>
+        <source>Floating-point overflow.</source>
+        <translation>浮動小数点数のオーバーフロー</translation>
+    </message>
+    <message>
+        <source>Floating-point division by zero.</source>
+        <translation>0 による浮動小数点数除算</translation>
+    </message>
+    <message>
+        <source>Invalid floating-point operation.</source>
+        <translation>不正な浮動小数点数演算命令</translation>
+    </message>
+    <message>
+        <source>Cannot focus a disabled or invisible window.</source>
+        <translation>無効/非表示ウィンドウにはフォーカスを設定できません</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not a floating-point number.</source>
+        <translation>&apos;%1&apos; は浮動小数点数ではありません</translation>
+    </message>
 </context>
 <context>
     <name>TEdit</name>

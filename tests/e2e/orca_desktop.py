@@ -1,0 +1,220 @@
+"""A private desktop with the real Orca screen reader on it.
+
+Xvfb, openbox, a session bus and an accessibility bus of our own, and Orca
+speaking through a speech-dispatcher of our own whose espeak-ng output goes
+to libao's null driver (with no sound card the default outputs hang, and
+Orca with them). Everything of the user's lives in a throwaway HOME, and
+GSettings keeps its values in memory. What Orca says is read from its debug
+log's "SPEECH OUTPUT" lines while it runs (orca_line_buffered.py makes the
+log line-buffered).
+
+Orca refuses to start while another Orca of the same user runs: the tests
+that use this run one at a time (a CTest resource lock), and it never uses
+Orca's --replace, which would kill someone else's Orca.
+"""
+
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+from a11y_buses import AccessibilityBuses, missing_tools as missing_bus_tools
+from x11session import DEFAULT_TIMEOUT, Timeout, XServer, stop_process, wait_until
+import x11session
+
+ORCA = "/usr/bin/orca"
+SPEECHD_CONFIG = "/etc/speech-dispatcher"
+ESPEAK_MODULE = "/usr/lib/speech-dispatcher-modules/sd_espeak-ng"
+WRAPPER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "orca_line_buffered.py")
+
+# "SPEECH OUTPUT: 'text'", then the voice's settings.
+SPEECH = re.compile(r"SPEECH OUTPUT: '(.*?)'(?: voice=\S+)? ?(?:\{.*\})?\s*$")
+
+# Orca's own wait for another Orca of the same user to end.
+OTHER_ORCA_WAIT = 120.0
+
+
+def missing_tools():
+    missing = x11session.missing_tools() + missing_bus_tools()
+    for tool in ("openbox", "speech-dispatcher"):
+        if shutil.which(tool) is None:
+            missing.append(tool)
+    for path in (ORCA, ESPEAK_MODULE):
+        if not os.path.exists(path):
+            missing.append(path)
+    return missing
+
+
+def orca_interpreter():
+    """The Python that Orca's launcher names: the one with pyatspi."""
+    with open(ORCA) as launcher:
+        first = launcher.readline()
+    return first[2:].strip().split()[0] if first.startswith("#!") else "/usr/bin/python3"
+
+
+def other_orcas():
+    done = subprocess.run(["pgrep", "-u", str(os.getuid()), "-x", "orca"],
+                          capture_output=True, text=True)
+    return done.stdout.split()
+
+
+class OrcaDesktop:
+    """Use as a context manager. `start(args, locale)` runs a program on the
+    desktop; `speech()` is what Orca has said so far."""
+
+    def __init__(self, locale):
+        self.locale = locale
+        self.server = self.buses = None
+        self.home = None
+        self._processes = []
+        self.log_path = None
+
+    def __enter__(self):
+        try:
+            self.home = tempfile.mkdtemp(prefix="dentaku-orca-")
+            for sub in ("config", "data", "cache", "runtime"):
+                os.makedirs(os.path.join(self.home, sub), mode=0o700)
+            self.server = XServer().__enter__()
+            self.buses = AccessibilityBuses(self.server.display).__enter__()
+            self._start_speech_dispatcher()
+            self._start("window manager", ["openbox", "--sm-disable"])
+            self._start_orca()
+        except BaseException:
+            self.__exit__(None, None, None)
+            raise
+        return self
+
+    def __exit__(self, *exc):
+        for process in reversed(self._processes):
+            stop_process(process)
+        self._processes.clear()
+        if self.buses is not None:
+            self.buses.__exit__(None, None, None)
+            self.buses = None
+        if self.server is not None:
+            self.server.__exit__(None, None, None)
+            self.server = None
+        if self.home is not None:
+            if os.environ.get("DENTAKU_KEEP_ORCA_HOME"):
+                print(f"Orca's home kept in {self.home}", file=sys.stderr)
+            else:
+                shutil.rmtree(self.home, ignore_errors=True)
+            self.home = None
+        return False
+
+    def env(self):
+        env = self.buses.env(self.server.env())
+        for name in ("LANGUAGE", "LC_MESSAGES", "LANG", "SPEECHD_ADDRESS",
+                     "XDG_CONFIG_DIRS", "XDG_DATA_DIRS", "SESSION_MANAGER"):
+            env.pop(name, None)
+        env.update(HOME=self.home, LC_ALL=self.locale, LANG=self.locale,
+                   XDG_CONFIG_HOME=os.path.join(self.home, "config"),
+                   XDG_DATA_HOME=os.path.join(self.home, "data"),
+                   XDG_CACHE_HOME=os.path.join(self.home, "cache"),
+                   XDG_RUNTIME_DIR=os.path.join(self.home, "runtime"),
+                   GSETTINGS_BACKEND="memory", NO_AT_BRIDGE="1",
+                   SPEECHD_ADDRESS="unix_socket:" + self._speechd_socket())
+        return env
+
+    def start(self, args, log):
+        process = subprocess.Popen(args, env=self.env(), stdin=subprocess.DEVNULL,
+                                   stdout=log, stderr=subprocess.STDOUT,
+                                   start_new_session=True)
+        self._processes.append(process)
+        return process
+
+    def stop(self, process):
+        stop_process(process)
+        if process in self._processes:
+            self._processes.remove(process)
+
+    def wait_for_window(self, name, timeout=DEFAULT_TIMEOUT):
+        """The id of the one visible window called `name` (the window
+        manager has framed it, so it is not a child of the root)."""
+        def found():
+            done = subprocess.run(["xdotool", "search", "--onlyvisible", "--name",
+                                   f"^{re.escape(name)}$"], env=self.env(),
+                                  capture_output=True, text=True)
+            return done.stdout.split()
+        windows = wait_until(found, f'a window called "{name}"', timeout)
+        if len(windows) != 1:
+            raise AssertionError(f'{len(windows)} windows called "{name}"')
+        return int(windows[0])
+
+    # What Orca says
+
+    def speech(self):
+        """Every utterance in Orca's log so far, in order."""
+        with open(self.log_path, encoding="utf-8", errors="replace") as log:
+            return [m.group(1) for m in map(SPEECH.search, log) if m]
+
+    def wait_for_speech(self, start, condition, what, timeout=DEFAULT_TIMEOUT):
+        """Waits until the utterances after the first `start` satisfy
+        `condition`; returns them."""
+        def said():
+            spoken = self.speech()[start:]
+            return spoken if condition(spoken) else None
+        try:
+            return wait_until(said, what, timeout, interval=0.1)
+        except Timeout as error:
+            raise Timeout(f"{error}; Orca said {self.speech()[start:]}") from None
+
+    def quiet(self, settle=1.0, timeout=DEFAULT_TIMEOUT):
+        """Waits until Orca has said nothing new for `settle` seconds;
+        returns the number of utterances so far."""
+        deadline = time.monotonic() + timeout
+        count = len(self.speech())
+        last_change = time.monotonic()
+        while time.monotonic() < deadline:
+            time.sleep(0.1)
+            now = len(self.speech())
+            if now != count:
+                count, last_change = now, time.monotonic()
+            elif time.monotonic() - last_change >= settle:
+                return count
+        return count
+
+    # Setting up
+
+    def _speechd_socket(self):
+        return os.path.join(self.home, "runtime", "speechd.sock")
+
+    def _start(self, what, args, **kwargs):
+        process = subprocess.Popen(args, env=self.env(), stdin=subprocess.DEVNULL,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                   start_new_session=True, **kwargs)
+        self._processes.append(process)
+        time.sleep(0.05)
+        if process.poll() is not None:
+            raise RuntimeError(f"{what} ended at once ({process.returncode})")
+        return process
+
+    def _start_speech_dispatcher(self):
+        # Debian's configuration with its modules, the sound sent nowhere.
+        config = os.path.join(self.home, "config", "speech-dispatcher")
+        shutil.copytree(SPEECHD_CONFIG, config)
+        with open(os.path.join(config, "speechd.conf"), "a") as out:
+            out.write('\nAudioOutputMethod "libao"\n'
+                      'AddModule "espeak-ng" "sd_espeak-ng" "espeak-ng.conf"\n'
+                      'DefaultModule espeak-ng\n'
+                      f'LogDir "{os.path.join(self.home, "cache")}"\n')
+        with open(os.path.join(self.home, ".libao"), "w") as out:
+            out.write("default_driver=null\n")
+        self._start("speech-dispatcher",
+                    ["speech-dispatcher", "--run-single", "--timeout", "0",
+                     "--config-dir", config, "--communication-method", "unix_socket",
+                     "--socket-path", self._speechd_socket()])
+        wait_until(lambda: os.path.exists(self._speechd_socket()),
+                   "speech-dispatcher's socket")
+
+    def _start_orca(self):
+        wait_until(lambda: not other_orcas(), "another Orca of this user to end",
+                   OTHER_ORCA_WAIT, interval=0.5)
+        self.log_path = os.path.join(self.home, "orca-debug.out")
+        open(self.log_path, "w").close()
+        self._start("Orca", [orca_interpreter(), WRAPPER, self.log_path])
+        # Orca greets the user once it listens to the desktop.
+        self.wait_for_speech(0, lambda s: len(s) > 0, "Orca to start", timeout=60)

@@ -1,0 +1,239 @@
+#!/usr/bin/env python3
+"""The calculator as a blind user hears it: the real Orca as the judge.
+
+Usage: tst_orca.py PATH-TO-DENTAKU
+
+On a private desktop (orca_desktop.py: Xvfb, openbox, private session and
+accessibility buses, Orca speaking into speech-dispatcher's null output),
+under C.UTF-8 and under ja_JP.UTF-8, works the calculator with the keyboard
+only, as a blind user does, and checks what Orca says (its debug log's
+"SPEECH OUTPUT" lines):
+
+- the window: its caption "Form1" and that it is a calculator;
+- Tab through every key and back to the display: each key by its name;
+- 12 + 3 =: the display read as its whole text when it takes the focus
+  ("12", selected), and the result "15" spoken once after Return on "=",
+  although the focus stays on "=";
+- the notice of 1 ÷ 0 = and the error box of "abc": each text spoken once,
+  with the box's caption and, under C.UTF-8, what it means in English;
+- Orca's own keys (keypad Enter, "where am I", pressed just after the focus
+  moved, while Orca is busy) never press the focused key.
+
+Exits 77 (skipped) when Orca, speech-dispatcher's espeak-ng module or
+openbox is not installed.
+"""
+
+import os
+import re
+import sys
+import tempfile
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from orca_desktop import OrcaDesktop, missing_tools  # noqa: E402
+
+# Orca's key echo ("tab ", "return "): not what the program says.
+KEY_ECHO = re.compile(r"^\S+( \S+)? $")
+
+# What the calculator should have Orca say, by locale. The notice and the
+# error text are the original's, in every locale; the glosses only where the
+# user's language is not Japanese.
+WORDS = {
+    "C.UTF-8": {
+        "calculator": "Calculator", "display": "Display",
+        "keys": ["Plus", "Equals", "Times", "Minus", "Divided by", "All clear",
+                 "7", "8", "9", "4", "5", "6", "1", "2", "3", "0", "Decimal point"],
+        "notice_gloss": "No result comes out? Cannot divide by zero.",
+        "error_gloss": "'abc' is not a floating-point number.",
+    },
+    "ja_JP.UTF-8": {
+        "calculator": "電卓", "display": "表示",
+        "keys": ["たす", "イコール", "かける", "ひく", "わる", "オールクリア",
+                 "7", "8", "9", "4", "5", "6", "1", "2", "3", "0", "小数点"],
+        "notice_gloss": None,
+        "error_gloss": None,
+    },
+}
+NOTICE = "出ないよ？"
+ERROR = "'abc' は浮動小数点数ではありません."
+# Tab order from the display: "+", "=", "×", "-", "÷", "AC", then the digits.
+TABS_TO = {"=": 2, "÷": 5, "1": 13}
+# Rounds of "move, then where am I" for the count of keys that leak.
+LEAK_ROUNDS = 8
+
+
+def words(spoken):
+    """The utterances less Orca's key echo."""
+    return [u for u in spoken if not KEY_ECHO.match(u)]
+
+
+class OrcaTest(unittest.TestCase):
+    executable = None
+
+    def run_in(self, locale):
+        self.words = WORDS[locale]
+        log = tempfile.TemporaryFile()
+        self.addCleanup(log.close)
+        with OrcaDesktop(locale) as desktop:
+            self.desktop = desktop
+            app = desktop.start([self.executable], log)
+            try:
+                self.window_appears()
+                self.tab_through_the_keys()
+                self.calculation()
+                self.notice()
+                self.error_box()
+                self.orca_keys_stay_orcas()
+            finally:
+                desktop.stop(app)
+
+    def test_blind_use_in_english(self):
+        self.run_in("C.UTF-8")
+
+    def test_blind_use_in_japanese(self):
+        self.run_in("ja_JP.UTF-8")
+
+    # Steps
+
+    def window_appears(self):
+        self.desktop.wait_for_window("Form1")
+        said = self.until(0, lambda s: any(u.startswith("Form1") for u in s) and
+                          self.words["calculator"] + "." in s and
+                          any(u.startswith(self.words["display"] + " ") for u in s),
+                          "the window, that it is a calculator, and the display")
+        self.assertEqual(sum(u.startswith("Form1") for u in said), 1, said)
+
+    def tab_through_the_keys(self):
+        for name in self.words["keys"] + [self.words["display"]]:
+            self.press(["Tab"], lambda s, n=name: any(u.startswith(n + " ") for u in s),
+                       f'"{name}" after Tab')
+
+    def calculation(self):
+        display = self.words["display"]
+        self.desktop.server.type("12")
+        self.quiet()
+        # "+" gives the focus back to the display, read whole and selected.
+        said = self.press(["Tab", "space"], lambda s: "12 selected." in s,
+                          'the display read as "12 selected"')
+        self.assertNotIn("1 selected.", said)
+        self.assertTrue(any(u.startswith(display + " ") for u in said), said)
+        self.desktop.server.type("3")
+        self.quiet()
+        # The focus stays on "=": the result is spoken all the same, once.
+        mark = self.press(["Tab", "Right"], lambda s: any(u.startswith(self.key("=") + " ")
+                                                          for u in s), '"=" focused')
+        del mark
+        start = len(self.desktop.speech())
+        self.desktop.server.keys("Return")
+        self.desktop.wait_for_speech(start, lambda s: "15." in s, 'the result "15"')
+        self.quiet()
+        self.assertEqual(words(self.desktop.speech()[start:]), ["15."])
+        # Where the user is: still "=", and "=" was not pressed again.
+        self.press(["KP_Enter"], lambda s: any(u.startswith(self.key("=") + " ") for u in s),
+                   '"where am I" on "="')
+        # Back on the display: its whole text.
+        self.press(["shift+Tab", "shift+Tab"], lambda s: "15 selected." in s,
+                   'the display read as "15 selected"')
+
+    def notice(self):
+        self.desktop.server.type("1")
+        self.quiet()
+        self.press(["Tab"] * TABS_TO["÷"] + ["space"], lambda s: "1 selected." in s,
+                   'the display after "÷"')
+        self.desktop.server.type("0")
+        self.quiet()
+        self.press(["Tab", "Right"], lambda s: any(u.startswith(self.key("=") + " ")
+                                                   for u in s), '"=" focused')
+        gloss = self.words["notice_gloss"]
+        said = self.press(["Return"], lambda s: NOTICE in s and (gloss is None or gloss in s)
+                          and any(u.startswith("OK ") for u in s), "the notice")
+        self.check_box(said, NOTICE, gloss)
+        # Closed: the focus is back on "=", which then wrote "1".
+        self.press(["Return"], lambda s: "1." in s, 'the display\'s "1" after the notice')
+
+    def error_box(self):
+        self.press(["shift+Tab", "shift+Tab"], lambda s: "1 selected." in s,
+                   "the display")
+        self.desktop.server.type("abc")
+        self.quiet()
+        self.press(["Tab", "Right"], lambda s: any(u.startswith(self.key("=") + " ")
+                                                   for u in s), '"=" focused')
+        gloss = self.words["error_gloss"]
+        said = self.press(["Return"], lambda s: ERROR in s and (gloss is None or gloss in s)
+                          and any(u.startswith("OK ") for u in s), "the error box")
+        self.check_box(said, ERROR, gloss)
+        self.press(["Return"], lambda s: any(u.startswith(self.key("=") + " ") for u in s),
+                   'the focus back on "="')
+
+    def orca_keys_stay_orcas(self):
+        # From "=" to "1"; the display holds "abc".
+        self.press(["Tab"] * (TABS_TO["1"] - TABS_TO["="]),
+                   lambda s: any(u.startswith("1 ") for u in s), '"1" focused')
+        # Keypad Enter right after a move, while Orca is busy presenting it:
+        # a key that reached the calculator would press "1" or "2", and the
+        # display's new text would be spoken.
+        start = len(self.desktop.speech())
+        for round in range(LEAK_ROUNDS):
+            self.desktop.server.keys("Right" if round % 2 == 0 else "Left", "KP_Enter")
+            time.sleep(0.8)
+        self.quiet()
+        said = words(self.desktop.speech()[start:])
+        leaked = [u for u in said if re.fullmatch(r"[0-9]+\.", u)]
+        self.assertEqual(leaked, [], f"Orca's keys pressed the calculator's: {said}")
+        # And the display still holds "abc".
+        tabs_to_display = 18 - TABS_TO["1"] - (LEAK_ROUNDS % 2)
+        self.press(["Tab"] * tabs_to_display, lambda s: "abc selected." in s,
+                   'the display still "abc"')
+
+    # Helpers
+
+    def key(self, caption):
+        captions = ["+", "=", "×", "-", "÷", "AC", "7", "8", "9", "4", "5", "6",
+                    "1", "2", "3", "0", "."]
+        return self.words["keys"][captions.index(caption)]
+
+    def check_box(self, said, text, gloss):
+        said = words(said)
+        self.assertEqual(said.count(text), 1, said)
+        self.assertTrue(any("dentaku" in u.lower() for u in said), f"no caption: {said}")
+        if gloss is None:
+            self.assertFalse([u for u in said if re.search("[A-Za-z]{4}", u)
+                              and "dentaku" not in u.lower() and not u.startswith("OK ")],
+                             f"English under Japanese: {said}")
+        else:
+            self.assertEqual(said.count(gloss), 1, said)
+
+    def until(self, start, condition, what):
+        return self.desktop.wait_for_speech(start, condition, what, timeout=30)
+
+    def press(self, keys, condition, what):
+        """Presses `keys` one by one and returns what Orca then says, once
+        `condition` holds of it and Orca has gone quiet."""
+        start = len(self.desktop.speech())
+        for key in keys:
+            self.desktop.server.keys(key)
+            time.sleep(0.1)
+        self.until(start, condition, what)
+        self.quiet()
+        return self.desktop.speech()[start:]
+
+    def quiet(self):
+        self.desktop.quiet(settle=0.6)
+
+
+def main():
+    if len(sys.argv) != 2:
+        print(__doc__, file=sys.stderr)
+        return 2
+    OrcaTest.executable = os.path.abspath(sys.argv[1])
+    missing = missing_tools()
+    if missing:
+        print(f"skipped: missing {', '.join(missing)}", file=sys.stderr)
+        return 77
+    result = unittest.main(argv=[sys.argv[0], "-v"], exit=False).result
+    return 0 if result.wasSuccessful() else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
