@@ -160,11 +160,11 @@ BigUnsigned BigUnsigned::DivideInto(const BigUnsigned& divisor) {
     const u128 numerator = (u128{u.limbs_[j + n]} << 64) | u.limbs_[j + n - 1];
     u128 qhat = numerator / top;
     u128 rhat = numerator % top;
-    while (qhat >> 64 != 0 ||
+    while ((qhat >> 64) != 0 ||
            qhat * second > ((rhat << 64) | u.limbs_[j + n - 2])) {
       --qhat;
       rhat += top;
-      if (rhat >> 64 != 0) break;
+      if ((rhat >> 64) != 0) break;
     }
     // u[j .. j+n] -= qhat * d
     uint64_t borrow = 0;

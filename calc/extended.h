@@ -3,9 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace calc {
+#include "uint128.h"
 
-using u128 = unsigned __int128;
+namespace calc {
 
 // A value as the floating-point unit holds it between an operation and the
 // store: a 64-bit significand and an exponent. The exponent is not bounded

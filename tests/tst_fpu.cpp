@@ -11,6 +11,7 @@
 
 #include "calc/exceptions.h"
 #include "calc/fpu.h"
+#include "stored_double.h"
 
 namespace calc {
 namespace {
@@ -73,7 +74,7 @@ double Reference(Op op, double a, double b) {
     case Op::Multiply: r = x * y; break;
     case Op::Divide: r = x / y; break;
   }
-  return static_cast<double>(r);
+  return StoredAsDouble(r);
 }
 
 double Ours(Op op, double a, double b) {
@@ -117,7 +118,11 @@ class OperandSource {
   }
   double Subnormal() { return Finite((rng_() & 0x800FFFFFFFFFFFFFull)); }
   double Huge() { return Finite((rng_() & 0x800FFFFFFFFFFFFFull) | (uint64_t{0x7FE - rng_() % 3} << 52)); }
-  double Short() { return static_cast<double>(static_cast<int64_t>(rng_() % 2000000) - 1000000) / 1000; }
+  // The quotient is stored before use: left in an x87 register it would
+  // give the reference other operands than the engine gets.
+  double Short() {
+    return StoredAsDouble(static_cast<double>(static_cast<int64_t>(rng_() % 2000000) - 1000000) / 1000);
+  }
   // Half a step of a's last bit, plus a bit that only the 64-bit rounding
   // sees, sometimes exact, sometimes just off.
   double TieFor(double a) {

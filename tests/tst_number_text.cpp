@@ -14,6 +14,7 @@
 #include "calc/exceptions.h"
 #include "calc/format_settings.h"
 #include "calc/number_text.h"
+#include "stored_double.h"
 
 namespace calc {
 namespace {
@@ -155,7 +156,7 @@ TEST(StrToFloat, MatchesTheExtendedReadingThenTheStore) {
                                     : static_cast<int>(rng() % 700) - 350;
     text += "e" + std::to_string(exponent);
     const long double extended = std::strtold(text.c_str(), nullptr);
-    const double want = static_cast<double>(extended);
+    const double want = StoredAsDouble(extended);
     if (std::isinf(extended)) {
       EXPECT_THROW(StrToFloat(text), EConvertError) << text;
       continue;
