@@ -131,11 +131,11 @@ class WaylandCalculator(unittest.TestCase):
     # The tests
 
     def test_qt_chose_wayland(self):
-        # The X server beside the compositor shows Weston's window alone:
-        # the calculator went to the compositor, not to X.
-        names = [name for _, name in self.weston.x.top_level_windows()]
-        self.assertEqual(len(names), 1, names)
-        self.assertTrue(names[0].startswith("Weston Compositor"), names)
+        # The calculator went to the compositor, not to the X server beside
+        # it: no X window is the calculator's (others may be there: a
+        # session bus started through X makes one).
+        self.assertIsNotNone(self.weston.output_window())
+        self.assertEqual(self.weston.x.windows_of(self.process.pid), [])
 
     def test_clicks(self):
         cases = [

@@ -20,11 +20,11 @@ fail() {
   exit 1
 }
 
-# The ids of the visible windows named exactly $1 (xdotool's own search
-# ignores case).
+# The ids of the program's visible windows named exactly $1 (xdotool's own
+# search ignores case).
 named() {
   local id
-  for id in $(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null || true); do
+  for id in $(xdotool search --all --onlyvisible --pid "$pid" --name "^$1\$" 2>/dev/null || true); do
     [ "$(xdotool getwindowname "$id")" = "$1" ] && echo "$id"
   done
   return 0

@@ -25,7 +25,7 @@ want=$(sed -n 's/^StartupWMClass=//p' "$2")
 pid=$!
 window=
 for _ in $(seq 300); do
-  window=$(xdotool search --onlyvisible --name '^Form1$' 2>/dev/null | head -n 1 || true)
+  window=$(xdotool search --all --onlyvisible --pid "$pid" --name '^Form1$' 2>/dev/null | head -n 1 || true)
   [ -n "$window" ] && break
   sleep 0.1
 done
