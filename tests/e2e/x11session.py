@@ -9,6 +9,7 @@ holds or its time runs out.
 Only the Python standard library, Debian's X tools and dbus-daemon are used.
 """
 
+import ctypes
 import os
 import select
 import shutil
@@ -50,6 +51,13 @@ def missing_tools():
     return [tool for tool in TOOLS if shutil.which(tool) is None]
 
 
+def _end_with_parent():
+    """In a child before exec: the child gets SIGTERM when its parent ends,
+    however it ends (killed by a test runner's time limit too)."""
+    pr_set_pdeathsig = 1
+    ctypes.CDLL(None, use_errno=True).prctl(pr_set_pdeathsig, signal.SIGTERM)
+
+
 class SessionBus:
     """A private D-Bus session bus (dbus-daemon) for the programs of one test.
     Without a session bus in their environment, libdbus would start one
@@ -68,7 +76,7 @@ class SessionBus:
                  f"--print-address={write_end}"],
                 pass_fds=(write_end,), stdin=subprocess.DEVNULL,
                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                start_new_session=True)
+                start_new_session=True, preexec_fn=_end_with_parent)
             os.close(write_end)
             write_end = None
             address = b""
