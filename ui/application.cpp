@@ -12,12 +12,24 @@
 #include "format_settings_reader.h"
 #include "seatless_input_guard.h"
 #include "user_language.h"
+#include "wayland_without_gl.h"
 #include "window_activation.h"
 
 TApplication* Application = nullptr;
 
+namespace {
+
+// What Qt's platform plugins read while the application object is built.
+int& PreparePlatform(int& argc, char** argv) {
+  AvoidSeatlessInputMethod(argc, argv);
+  KeepGlOffWayland(argc, argv);
+  return argc;
+}
+
+}  // namespace
+
 TApplication::TApplication(int& argc, char** argv)
-    : QApplication(AvoidSeatlessInputMethod(argc, argv), argv) {
+    : QApplication(PreparePlatform(argc, argv), argv) {
   ReadFormatSettings();
   title_ = TitleFromExecutablePath(applicationFilePath());
   // Lets the desktop match the window with the installed entry and its icon.

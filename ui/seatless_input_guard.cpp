@@ -7,20 +7,9 @@
 #include <QtGlobal>
 #include <wayland-client.h>
 
-namespace {
+#include "wayland_platform_guess.h"
 
-// The platforms asked for: the command line's -platform, else the
-// environment's, else what Qt chooses for the session (Wayland first when
-// the session is Wayland).
-bool QtWillTryWayland(int argc, char** argv) {
-  for (int i = 1; i + 1 < argc; ++i) {
-    if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0)
-      return QByteArray(argv[i + 1]).contains("wayland");
-  }
-  const QByteArray requested = qgetenv("QT_QPA_PLATFORM");
-  if (!requested.isEmpty()) return requested.contains("wayland");
-  return qEnvironmentVariableIsSet("WAYLAND_DISPLAY") || qgetenv("XDG_SESSION_TYPE") == "wayland";
-}
+namespace {
 
 void NoteGlobal(void* data, wl_registry*, uint32_t, const char* interface, uint32_t) {
   if (std::strcmp(interface, wl_seat_interface.name) == 0) *static_cast<bool*>(data) = true;

@@ -1,13 +1,15 @@
 """A private X server for driving the real calculator window.
 
-Starts Xvfb on a display number that the server picks itself, runs programs
-on it, finds their windows, sends real input through XTEST (xdotool), reads
-the clipboard (xclip) and captures window contents (xwd). Every wait is
-bounded: a condition is polled until it holds or its time runs out.
+Starts Xvfb on a display number that the server picks itself, with a private
+D-Bus session bus beside it, runs programs on it, finds their windows, sends
+real input through XTEST (xdotool), reads the clipboard (xclip) and captures
+window contents (xwd). Every wait is bounded: a condition is polled until it
+holds or its time runs out.
 
-Only the Python standard library and Debian's X tools are used.
+Only the Python standard library, Debian's X tools and dbus-daemon are used.
 """
 
+import ctypes
 import os
 import select
 import shutil
@@ -18,7 +20,12 @@ import tempfile
 import time
 import zlib
 
-TOOLS = ("Xvfb", "xdotool", "xclip", "xwininfo", "xwd", "xlogo")
+TOOLS = ("Xvfb", "xdotool", "xclip", "xwininfo", "xwd", "xlogo", "xprop", "dbus-daemon")
+
+# The private session bus's configuration: no activatable services, so that
+# nothing outlives the bus.
+SESSION_BUS_CONFIG = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..",
+                                  "session-bus.conf")
 
 # Generous: the machines that run the tests are shared and may be slow.
 DEFAULT_TIMEOUT = 15.0
@@ -44,15 +51,73 @@ def missing_tools():
     return [tool for tool in TOOLS if shutil.which(tool) is None]
 
 
+def _end_with_parent():
+    """In a child before exec: the child gets SIGTERM when its parent ends,
+    however it ends (killed by a test runner's time limit too)."""
+    pr_set_pdeathsig = 1
+    ctypes.CDLL(None, use_errno=True).prctl(pr_set_pdeathsig, signal.SIGTERM)
+
+
+class SessionBus:
+    """A private D-Bus session bus (dbus-daemon) for the programs of one test.
+    Without a session bus in their environment, libdbus would start one
+    through the X server (dbus-launch --autolaunch, with dbus-x11 installed):
+    a window on the test's display, and a daemon that outlives the test."""
+
+    def __init__(self):
+        self.address = None
+        self._process = None
+
+    def __enter__(self):
+        read_end, write_end = os.pipe()
+        try:
+            self._process = subprocess.Popen(
+                ["dbus-daemon", f"--config-file={SESSION_BUS_CONFIG}", "--nofork",
+                 f"--print-address={write_end}"],
+                pass_fds=(write_end,), stdin=subprocess.DEVNULL,
+                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                start_new_session=True, preexec_fn=_end_with_parent)
+            os.close(write_end)
+            write_end = None
+            address = b""
+            deadline = time.monotonic() + DEFAULT_TIMEOUT
+            while not address.endswith(b"\n"):
+                ready, _, _ = select.select([read_end], [], [],
+                                            max(deadline - time.monotonic(), 0))
+                if not ready:
+                    raise Timeout("dbus-daemon did not report its address")
+                chunk = os.read(read_end, 4096)
+                if not chunk:
+                    raise RuntimeError("dbus-daemon ended before it reported its address")
+                address += chunk
+            self.address = address.decode().strip()
+        except BaseException:
+            self.__exit__(None, None, None)
+            raise
+        finally:
+            os.close(read_end)
+            if write_end is not None:
+                os.close(write_end)
+        return self
+
+    def __exit__(self, *exc):
+        if self._process is not None:
+            stop_process(self._process)
+            self._process = None
+        return False
+
+
 class XServer:
     """Xvfb with one 24-bit screen at 96 pixels per inch, and no window
-    manager: a top-level window's client area sits at the window's origin."""
+    manager: a top-level window's client area sits at the window's origin.
+    Its clients share a private session bus."""
 
     def __init__(self, width=1024, height=768):
         self.width, self.height = width, height
         self._process = None
         self._children = []
         self._runtime_dir = None
+        self._bus = None
         self.display = None
 
     def __enter__(self):
@@ -86,6 +151,11 @@ class XServer:
                 os.close(write_end)
         self.display = ":" + number.decode().strip()
         self._runtime_dir = tempfile.mkdtemp(prefix="dentaku-xdg-")
+        try:
+            self._bus = SessionBus().__enter__()
+        except BaseException:
+            self.__exit__(None, None, None)
+            raise
         return self
 
     def __exit__(self, *exc):
@@ -95,19 +165,22 @@ class XServer:
         if self._process is not None:
             stop_process(self._process)
             self._process = None
+        if self._bus is not None:
+            self._bus.__exit__(None, None, None)
+            self._bus = None
         if self._runtime_dir is not None:
             shutil.rmtree(self._runtime_dir, ignore_errors=True)
             self._runtime_dir = None
         return False
 
     def env(self):
-        """The environment for a client: this display, Qt on X11 with no
-        inherited Qt settings, and a UTF-8 locale with "." as the decimal
-        separator."""
+        """The environment for a client: this display and its session bus, Qt
+        on X11 with no inherited Qt settings, and a UTF-8 locale with "." as
+        the decimal separator."""
         env = {k: v for k, v in os.environ.items()
                if not k.startswith("QT_") and k not in ("WAYLAND_DISPLAY", "XAUTHORITY")}
         env.update(DISPLAY=self.display, QT_QPA_PLATFORM="xcb", LC_ALL="C.UTF-8",
-                   XDG_RUNTIME_DIR=self._runtime_dir)
+                   XDG_RUNTIME_DIR=self._runtime_dir, DBUS_SESSION_BUS_ADDRESS=self._bus.address)
         return env
 
     def run(self, *args, input=None, timeout=DEFAULT_TIMEOUT):
@@ -145,6 +218,20 @@ class XServer:
                 name = None
             windows.append((int(window_id, 16), name))
         return windows
+
+    def windows_of(self, pid):
+        """Ids of the top-level windows that the process `pid` made, by their
+        _NET_WM_PID: Qt sets it on each of its windows."""
+        return [window_id for window_id, _ in self.top_level_windows()
+                if self.window_pid(window_id) == pid]
+
+    def window_pid(self, window_id):
+        try:
+            out = self.run("xprop", "-id", str(window_id), "_NET_WM_PID").decode()
+        except RuntimeError:
+            return None  # gone meanwhile
+        _, sep, value = out.partition(" = ")
+        return int(value) if sep and value.strip().isdigit() else None
 
     def geometry(self, window_id):
         """The window's Geometry, or None once it is gone or not viewable."""

@@ -151,13 +151,11 @@ class WaylandCalculator(unittest.TestCase):
     # The tests
 
     def test_qt_chose_wayland(self):
-        # The X server beside the compositor shows the compositor's window
-        # alone: the calculator went to the compositor, not to X.
-        x = self.weston.x
-        shown = [(window_id, name) for window_id, name in x.top_level_windows()
-                 if x.geometry(window_id) is not None]
-        output_id, _ = self.weston.output_window()
-        self.assertEqual([window_id for window_id, _ in shown], [output_id], shown)
+        # The calculator went to the compositor, not to the X server beside
+        # it: no X window is the calculator's (others may be there: a
+        # session bus started through X makes one).
+        self.assertIsNotNone(self.weston.output_window())
+        self.assertEqual(self.weston.x.windows_of(self.process.pid), [])
 
     def test_clicks(self):
         cases = [

@@ -25,7 +25,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 import x11session  # noqa: E402
-from x11session import DEFAULT_TIMEOUT, XServer, stop_process, wait_until  # noqa: E402
+from x11session import DEFAULT_TIMEOUT, SessionBus, XServer, stop_process, wait_until  # noqa: E402
 
 BACKENDS = ("x11", "headless")
 SOCKET = "wayland-dentaku"
@@ -70,6 +70,7 @@ class Weston:
         self._children = []
         self.runtime_dir = None
         self.log_path = None
+        self._bus = None
 
     def __enter__(self):
         try:
@@ -90,6 +91,9 @@ class Weston:
         env = {k: v for k, v in os.environ.items()
                if k not in ("WAYLAND_DISPLAY", "WAYLAND_SOCKET", "DISPLAY")}
         env["XDG_RUNTIME_DIR"] = self.runtime_dir
+        # The compositor and its clients share a private session bus.
+        self._bus = SessionBus().__enter__()
+        env["DBUS_SESSION_BUS_ADDRESS"] = self._bus.address
         if self.backend == "x11":
             # Room beside the output, where the pointer can leave it.
             self.x = XServer(self.width * self.scale + 64,
@@ -129,6 +133,9 @@ class Weston:
         if self.x is not None:
             self.x.__exit__(None, None, None)
             self.x = None
+        if self._bus is not None:
+            self._bus.__exit__(None, None, None)
+            self._bus = None
         if self.runtime_dir is not None:
             shutil.rmtree(self.runtime_dir, ignore_errors=True)
             self.runtime_dir = None
@@ -150,7 +157,8 @@ class Weston:
                if not k.startswith("QT_")
                and k not in ("WAYLAND_SOCKET", "DISPLAY", "XAUTHORITY")}
         env.update(WAYLAND_DISPLAY=SOCKET, XDG_RUNTIME_DIR=self.runtime_dir,
-                   XDG_SESSION_TYPE="wayland", LC_ALL="C.UTF-8")
+                   XDG_SESSION_TYPE="wayland", LC_ALL="C.UTF-8",
+                   DBUS_SESSION_BUS_ADDRESS=self._bus.address)
         if self.x is not None:
             env["DISPLAY"] = self.x.display
         return env

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A copy of the calculator named SAMPLE.PROG.EXE captions its notice and its
 # error box "Sample", while its window stays "Form1". Runs the real program
-# on an X server (under xvfb-run) and works it with xdotool's keystrokes.
+# on an X server (under tests/on_private_x.sh) and works it with xdotool's keystrokes.
 # Usage: renamed_binary_title.sh path/to/dentaku
 set -euo pipefail
 
@@ -20,11 +20,11 @@ fail() {
   exit 1
 }
 
-# The ids of the visible windows named exactly $1 (xdotool's own search
-# ignores case).
+# The ids of the program's visible windows named exactly $1 (xdotool's own
+# search ignores case).
 named() {
   local id
-  for id in $(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null || true); do
+  for id in $(xdotool search --all --onlyvisible --pid "$pid" --name "^$1\$" 2>/dev/null || true); do
     [ "$(xdotool getwindowname "$id")" = "$1" ] && echo "$id"
   done
   return 0

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Docks and task bars match a window to its desktop entry by the window's X11
 # class: the class that the real program's window gets is the entry's
-# StartupWMClass. Runs the program on an X server (under xvfb-run).
+# StartupWMClass. Runs the program on an X server (under tests/on_private_x.sh).
 # Usage: window_class.sh path/to/dentaku path/to/entry.desktop
 set -euo pipefail
 
@@ -25,7 +25,7 @@ want=$(sed -n 's/^StartupWMClass=//p' "$2")
 pid=$!
 window=
 for _ in $(seq 300); do
-  window=$(xdotool search --onlyvisible --name '^Form1$' 2>/dev/null | head -n 1 || true)
+  window=$(xdotool search --all --onlyvisible --pid "$pid" --name '^Form1$' 2>/dev/null | head -n 1 || true)
   [ -n "$window" ] && break
   sleep 0.1
 done
