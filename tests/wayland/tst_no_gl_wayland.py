@@ -1,15 +1,18 @@
 #!/usr/bin/env python3
-"""On Wayland the calculator draws into shared memory and loads nothing of
-the GL stack: no client buffer integration of Qt's, no EGL driver, no Mesa,
-no LLVM; and it says nothing about it. A user who names a client buffer
-integration, or asks for Qt's title bar, gets what they asked for.
+"""On Wayland the calculator draws into shared memory. Where the compositor
+draws the window's title bar itself (sway, kwin: the decoration protocol),
+it loads nothing of the GL stack: no client buffer integration of Qt's, no
+EGL driver, no Mesa, no LLVM; and it says nothing about it. Where the title
+bar is Qt's to draw (Weston, mutter), Qt draws it, with the caption and the
+close box. A user who names a client buffer integration gets it.
 
 Usage: tst_no_gl_wayland.py PATH-TO-DENTAKU PATH-TO-DENTAKU-REPLAY SCRIPT
 
-On a private Weston nested in a private Xvfb (weston_session.py). The real
-program's libraries are read from /proc/PID/maps once its window shows; the
-replay's, every one it loads from start to end (a script with a notice and
-an error box), from the dynamic loader's own record (LD_DEBUG=files).
+On a private sway and a private Weston, each nested in a private Xvfb
+(desktops.py). The real program's libraries are read from /proc/PID/maps
+once its window shows; the replay's, every one it loads from start to end
+(a script with a notice and an error box), from the dynamic loader's own
+record (LD_DEBUG=files).
 """
 
 import glob
@@ -26,7 +29,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
 sys.path.insert(0, HERE)
 from tst_window import WINDOW  # noqa: E402
-from weston_session import Weston, missing_tools  # noqa: E402
+from desktops import Sway, Weston, missing_tools  # noqa: E402
 
 # Qt's EGL client buffer integration and what it brings in: the EGL vendor
 # libraries (libEGL_mesa; glvnd's dispatcher libEGL.so.1 is not one: Qt's
@@ -53,54 +56,37 @@ class NoGlOnWayland(unittest.TestCase):
 
     def setUp(self):
         self.tmp = tempfile.mkdtemp(prefix="dentaku-nogl-")
-        self.weston = Weston("x11").__enter__()
+        self.addCleanup(shutil.rmtree, self.tmp, ignore_errors=True)
 
-    def tearDown(self):
-        self.weston.__exit__(None, None, None)
-        shutil.rmtree(self.tmp, ignore_errors=True)
+    def desktop(self, kind):
+        desktop = kind().__enter__()
+        self.addCleanup(desktop.__exit__, None, None, None)
+        return desktop
 
-    def start_calculator(self, **settings):
+    def start_calculator(self, desktop, **settings):
         """The real program with `settings` added to its session's
-        environment; returns its process once its window shows, and the
-        file that holds what it printed."""
+        environment; returns its process once its window shows, the
+        window's bounds, and the file that holds what it printed."""
         log = open(os.path.join(self.tmp, "dentaku.log"), "w+")
         self.addCleanup(log.close)
-        env = self.weston.env()
+        env = desktop.env()
         env.update(settings)
-        process = self.weston.start([self.dentaku], log, env)
-        # With Qt's title bar the window is taller than its client area.
-        self.weston.wait_for_window_box(
+        process = desktop.start([self.dentaku], log, env)
+        box = desktop.wait_for_window_box(
             lambda box: box[2] >= WINDOW.width and box[3] >= WINDOW.height,
-            "the calculator's window on Weston's output")
+            "the calculator's window on the output")
         time.sleep(SETTLE)
         self.assertIsNone(process.poll(), "the calculator has ended")
-        return process, log
+        return process, desktop.window_box() or box, log
 
-    def test_window_maps_no_gl_and_says_nothing(self):
-        process, log = self.start_calculator()
-        self.assertEqual(gl_libraries(mapped_files(process.pid)), [])
-        # Qt drew no title bar: the window's bounds are its client area's.
-        self.assertEqual(self.weston.window_box()[2:], (WINDOW.width, WINDOW.height))
-        log.seek(0)
-        self.assertEqual(log.read(), "")
-
-    def test_users_choice_is_kept(self):
-        # Qt's client buffer integration named, or Qt's own title bar asked
-        # for: Qt loads its integration, and with it EGL.
-        for name, value in (("QT_WAYLAND_CLIENT_BUFFER_INTEGRATION", "wayland-egl"),
-                            ("QT_WAYLAND_DISABLE_WINDOWDECORATION", "0")):
-            with self.subTest(**{name: value}):
-                process, _ = self.start_calculator(**{name: value})
-                loaded = gl_libraries(mapped_files(process.pid))
-                self.assertIn("libqt-plugin-wayland-egl.so", loaded)
-                self.assertTrue(any(n.startswith("libEGL_") for n in loaded), loaded)
-                self.weston.__exit__(None, None, None)
-                self.weston = Weston("x11").__enter__()
-
-    def test_replay_with_boxes_loads_no_gl(self):
+    def replay_loads(self, desktop, **settings):
+        """Every library the replay loads while it plays the script with
+        boxes on `desktop`."""
         record = os.path.join(self.tmp, "loaded")
-        env = self.weston.env()
-        env.update(LD_DEBUG="files", LD_DEBUG_OUTPUT=record)
+        for path in glob.glob(record + ".*"):
+            os.remove(path)
+        env = desktop.env()
+        env.update(settings, LD_DEBUG="files", LD_DEBUG_OUTPUT=record)
         done = subprocess.run([self.replay, "--platform", "wayland", self.script], env=env,
                               capture_output=True, timeout=120)
         self.assertEqual(done.returncode, 0, done.stderr.decode(errors="replace"))
@@ -112,13 +98,36 @@ class NoGlOnWayland(unittest.TestCase):
             with open(path, errors="replace") as lines:
                 loaded += re.findall(r"\bfile=(\S+)", lines.read())
         self.assertIn("libQt6WaylandClient.so.6", {os.path.basename(p) for p in loaded})
-        self.assertEqual(gl_libraries(loaded), [])
+        return loaded
+
+    def test_title_bar_by_the_compositor_no_gl(self):
+        sway = self.desktop(Sway)
+        process, _, log = self.start_calculator(sway)
+        self.assertEqual(gl_libraries(mapped_files(process.pid)), [])
+        log.seek(0)
+        self.assertEqual(log.read(), "")
+        self.assertEqual(gl_libraries(self.replay_loads(sway)), [])
+
+    def test_users_integration_is_kept(self):
+        loaded = gl_libraries(self.replay_loads(
+            self.desktop(Sway), QT_WAYLAND_CLIENT_BUFFER_INTEGRATION="wayland-egl"))
+        self.assertIn("libqt-plugin-wayland-egl.so", loaded)
+        self.assertTrue(any(n.startswith("libEGL_") for n in loaded), loaded)
+
+    def test_title_bar_by_qt_is_drawn(self):
+        # Weston draws no title bars: Qt's, with the caption and the close
+        # box, makes the window taller than its client area.
+        _, box, log = self.start_calculator(self.desktop(Weston))
+        self.assertGreaterEqual(box[2], WINDOW.width)
+        self.assertGreater(box[3], WINDOW.height + 10)
+        log.seek(0)
+        self.assertEqual(log.read(), "")
 
 
 def main():
     if len(sys.argv) != 4:
         sys.exit(__doc__)
-    missing = missing_tools("x11")
+    missing = sorted(set(missing_tools("sway") + missing_tools("weston")))
     if missing:
         sys.exit("missing: " + ", ".join(missing) + " (scripts/install-deps installs them)")
     NoGlOnWayland.dentaku, NoGlOnWayland.replay, NoGlOnWayland.script = map(

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <optional>
+
+// What the Wayland compositor that Qt will connect to offers, read from its
+// globals before Qt connects: a seat (a keyboard or a pointer), and the
+// decoration protocol through which it draws windows' title bars itself.
+struct CompositorGlobals {
+  bool seat = false;
+  bool server_side_decorations = false;
+};
+
+// Asks the compositor once and keeps the answer; nothing when no compositor
+// answers (Qt then reports that itself) or when the connection is inherited
+// (WAYLAND_SOCKET), which can be connected only once, and that is Qt's.
+const std::optional<CompositorGlobals>& CompositorGlobalsForQt();
