@@ -1,22 +1,24 @@
 // Start-up time and resident memory of the calculator against a minimal Qt
 // Widgets program (minimal_window), measured side by side in one run on one
-// private display server: Xvfb for Qt's xcb platform, or a Weston nested in
-// Xvfb for its wayland platform (startup/*_screen.h say how each sees the
-// window appear).
+// private display server: Xvfb for Qt's xcb platform, or a Weston or a sway
+// nested in Xvfb for its wayland platform (startup/*_screen.h say how each
+// sees the window appear).
 //
 // For each launch: the time from just before the program is spawned to the
 // moment its main window is shown, and the CPU time that the process had used
 // by then; after the window has been idle for a while, the resident set
-// (VmRSS) and the CPU time used in all. On a busy machine the CPU time to the
+// (VmRSS), its peak so far (VmHWM) and the CPU time used in all. On a busy machine the CPU time to the
 // window is the steadier figure: waiting for a processor does not count. The
 // two programs are launched alternately, in turns that swap which goes first,
 // after a few warm-up rounds that are not counted. Medians are compared: the
 // calculator should stay within 1.10 times the minimal program on start-up
 // time, CPU time to the window and memory.
 //
-// Usage: bench_startup [--platform xcb|wayland] [--locale NAME] [--runs N]
-//                      [--warmup N] [--idle-ms MS] [--dentaku PATH]
-//                      [--minimal PATH] [--accessibility on|off]
+// Usage: bench_startup [--platform xcb|wayland] [--compositor weston|sway]
+//                      [--locale NAME] [--runs N] [--warmup N] [--idle-ms MS]
+//                      [--dentaku PATH] [--minimal PATH] [--accessibility on|off]
+// --compositor chooses the Wayland compositor (Weston unless given): sway
+// draws title bars for its clients (the decoration protocol), Weston does not.
 // The programs run with LC_ALL set to the locale (C.UTF-8 unless given): a
 // Japanese one makes the calculator load its catalogue. --accessibility on
 // turns Qt's accessibility bridge on in both, on the session's accessibility
@@ -33,6 +35,7 @@
 #include <thread>
 
 #include "startup/process.h"
+#include "startup/sway_screen.h"
 #include "startup/wayland_screen.h"
 #include "startup/x11_screen.h"
 
@@ -44,6 +47,7 @@ constexpr auto kWindowTimeout = std::chrono::seconds(20);
 
 struct Options {
   std::string platform = "xcb";
+  std::string compositor = "weston";
   std::string locale = "C.UTF-8";
   int runs = 20;
   int warmup = 2;
@@ -63,6 +67,7 @@ struct Sample {
   double window_ms;
   double cpu_to_window_ms;
   double rss_kib;
+  double peak_rss_kib;
   double rss_anon_kib;
   double rss_file_kib;
   double cpu_ms;
@@ -83,10 +88,10 @@ Sample Launch(const Program& program, const std::vector<std::string>& env, Scree
   std::this_thread::sleep_for(std::chrono::milliseconds(idle_ms));
   int status = 0;
   if (waitpid(pid, &status, WNOHANG) != 0) Fail(program.label + " ended by itself");
-  const std::vector<double> rss = StatusFields(pid, {"VmRSS", "RssAnon", "RssFile"});
+  const std::vector<double> rss = StatusFields(pid, {"VmRSS", "VmHWM", "RssAnon", "RssFile"});
   const double cpu_ms = Stop(pid);
   return {std::chrono::duration<double, std::milli>(*shown - start).count(), cpu_to_window_ms,
-          rss[0], rss[1], rss[2], cpu_ms};
+          rss[0], rss[1], rss[2], rss[3], cpu_ms};
 }
 
 double Median(std::vector<double> values) {
@@ -109,6 +114,7 @@ Options Parse(int argc, char** argv) {
     if (i + 1 >= argc) Fail("missing value after " + arg);
     const char* value = argv[++i];
     if (arg == "--platform") options.platform = value;
+    else if (arg == "--compositor") options.compositor = value;
     else if (arg == "--locale") options.locale = value;
     else if (arg == "--runs") options.runs = std::atoi(value);
     else if (arg == "--warmup") options.warmup = std::atoi(value);
@@ -123,6 +129,10 @@ Options Parse(int argc, char** argv) {
   if (options.runs < 1 || options.warmup < 0 || options.idle_ms < 0) Fail("bad counts");
   if (options.platform != "xcb" && options.platform != "wayland")
     Fail("unknown platform " + options.platform + " (xcb or wayland)");
+  if (options.compositor != "weston" && options.compositor != "sway")
+    Fail("unknown compositor " + options.compositor + " (weston or sway)");
+  if (options.compositor != "weston" && options.platform != "wayland")
+    Fail("--compositor is for --platform wayland");
   return options;
 }
 
@@ -141,6 +151,7 @@ bool Report(const std::vector<Program>& programs, const std::vector<std::vector<
       {"time to window", &Sample::window_ms, 1, "ms", true},
       {"  CPU time by then", &Sample::cpu_to_window_ms, 1, "ms", true},
       {"resident (VmRSS)", &Sample::rss_kib, 1.0 / 1024, "MiB", true},
+      {"  peak (VmHWM)", &Sample::peak_rss_kib, 1.0 / 1024, "MiB", false},
       {"  anonymous", &Sample::rss_anon_kib, 1.0 / 1024, "MiB", false},
       {"  file-backed", &Sample::rss_file_kib, 1.0 / 1024, "MiB", false},
       {"CPU time in all", &Sample::cpu_ms, 1, "ms", false},
@@ -187,7 +198,9 @@ int Run(const Options& options) {
   bool over = false;
   try {
     std::unique_ptr<Screen> screen;
-    if (options.platform == "wayland")
+    if (options.platform == "wayland" && options.compositor == "sway")
+      screen = std::make_unique<SwayScreen>();
+    else if (options.platform == "wayland")
       screen = std::make_unique<WaylandScreen>(runtime_dir);
     else
       screen = std::make_unique<X11Screen>();

@@ -17,10 +17,11 @@ using Clock = std::chrono::steady_clock;
 std::vector<std::string> CurrentEnvironment();
 
 // Starts `args` with standard input from /dev/null and standard output and
-// error to /dev/null, or standard error to `stderr_fd` when it is given.
-// Descriptors opened without O_CLOEXEC are inherited.
+// error to /dev/null, or standard error to `stderr_fd` and standard output to
+// `stdout_fd` when they are given. Descriptors opened without O_CLOEXEC are
+// inherited.
 pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& env,
-            int stderr_fd = -1);
+            int stderr_fd = -1, int stdout_fd = -1);
 
 // Ends a child and its process group; returns its CPU time in milliseconds.
 double Stop(pid_t pid);

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <map>
+
+#include "screen.h"
+#include "x11_screen.h"
+
+namespace startup {
+
+// Programs on Qt's wayland platform on a private sway, nested in a private
+// Xvfb (wlroots' X11 backend, pixman renderer). Unlike Weston, sway offers
+// the decoration protocol: it draws the title bars, and a client that asks it
+// to needs no title bar of Qt's own.
+//
+// sway refuses to run as root: then it runs as nobody, in a runtime folder of
+// its own, and the programs, with a runtime folder of theirs, reach its
+// socket by its path. A window is shown when sway maps it, as its IPC reports
+// to `swaymsg -m -t subscribe` (one JSON event a line): the "new" window event
+// of a container of the program's process, once that container carries the
+// title (sway reports the title in an event of its own right after "new").
+class SwayScreen : public Screen {
+ public:
+  SwayScreen();
+  ~SwayScreen() override;
+
+  std::string Name() const override;
+  std::vector<std::string> Environment() const override;
+  void Drain() override;
+  std::optional<Clock::time_point> WaitForWindow(pid_t pid, const std::string& title,
+                                                 Clock::time_point deadline) override;
+
+ private:
+  // Reads what swaymsg has printed now, without waiting; false when it has ended.
+  bool ReadAvailable();
+  void Shutdown();
+  std::string Log() const;
+
+  XServer x_server_;
+  std::string runtime_dir_;  // sway's
+  std::string socket_;       // the Wayland socket's path
+  pid_t sway_ = 0;
+  pid_t swaymsg_ = 0;
+  int events_ = -1;
+  std::string pending_;                        // read but not yet a whole line
+  std::map<long, Clock::time_point> mapped_;  // container id -> when "new" came
+};
+
+}  // namespace startup
