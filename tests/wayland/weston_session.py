@@ -190,8 +190,10 @@ class Weston:
         """The bounds (x, y, width, height) of the topmost-leftmost window on
         the output, in output pixels, or None while there is none: the
         widest run of non-background pixels on the first row that has one
-        at least 32 pixels wide, and the column under its left end. The
-        pointer is moved off the output first: Weston draws its cursor."""
+        at least 64 pixels wide, and the column under its left end. The
+        pointer is moved off the output first, yet Weston may still draw its
+        cursor where it last was (at twice its size, 32 pixels, on an output
+        of scale 2): a run as narrow as that is not a window."""
         self.x.run("xdotool", "mousemove", str(self.x.width - 1), str(self.x.height - 1))
         image = self.capture()
 
@@ -213,7 +215,7 @@ class Weston:
                 elif not inside and start is not None:
                     runs.append((x - start, start))
                     start = None
-            if runs and max(runs)[0] >= 32:
+            if runs and max(runs)[0] >= 64:
                 width, left = max(runs)
                 height = 0
                 while top + height < image.height and window_pixel(left, top + height):
