@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs COMMAND on a private Xvfb with a private session bus, and stops both
-# after it. Xvfb picks a free display itself (-displayfd), so that runs
-# started together, by this test suite or by anyone else on the machine, never
-# share a display (xvfb-run -a can pick the same one twice).
+# after it. Xvfb takes a free display or ends (and another is tried), so that
+# runs started together, by this test suite or by anyone else on the machine,
+# never share a display (xvfb-run -a can pick the same one twice).
 # Usage: on_private_x.sh COMMAND [ARGS...]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -17,14 +17,26 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$dir/display" 2>"$dir/xvfb.log" &
-xvfb=$!
-for _ in $(seq 300); do
+# A display number of our own, at random and far from the low ones: an Xvfb
+# that takes the number another is just giving up can lose its socket to the
+# other's clean-up. A number in use makes Xvfb end at once; then another is
+# tried.
+for _ in $(seq 10); do
+  number=$((100 + RANDOM % 29900))
+  : >"$dir/display"
+  Xvfb ":$number" -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$dir/display" 2>"$dir/xvfb.log" &
+  xvfb=$!
+  for _ in $(seq 300); do
+    grep -q '^[0-9]\+$' "$dir/display" 2>/dev/null && break
+    kill -0 "$xvfb" 2>/dev/null || break
+    sleep 0.05
+  done
   grep -q '^[0-9]\+$' "$dir/display" 2>/dev/null && break
-  kill -0 "$xvfb" 2>/dev/null || break
-  sleep 0.05
+  kill "$xvfb" 2>/dev/null || true
+  wait "$xvfb" 2>/dev/null || true
+  xvfb=
 done
-grep -q '^[0-9]\+$' "$dir/display" 2>/dev/null ||
+[ -n "$xvfb" ] ||
   { echo "on_private_x.sh: Xvfb did not start:" >&2; cat "$dir/xvfb.log" >&2; exit 1; }
 export DISPLAY=:$(cat "$dir/display")
 unset WAYLAND_DISPLAY WAYLAND_SOCKET XAUTHORITY

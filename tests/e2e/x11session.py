@@ -1,6 +1,6 @@
 """A private X server for driving the real calculator window.
 
-Starts Xvfb on a display number that the server picks itself, with a private
+Starts Xvfb on a free display number of its own, with a private
 D-Bus session bus beside it, runs programs on it, finds their windows, sends
 real input through XTEST (xdotool), reads the clipboard (xclip) and captures
 window contents (xwd). Every wait is bounded: a condition is polled until it
@@ -11,6 +11,7 @@ Only the Python standard library, Debian's X tools and dbus-daemon are used.
 
 import ctypes
 import os
+import random
 import select
 import shutil
 import signal
@@ -107,6 +108,15 @@ class SessionBus:
         return False
 
 
+# The display numbers a private Xvfb picks from, and how many it tries.
+DISPLAYS = (100, 30000)
+ATTEMPTS = 10
+
+
+class XvfbEnded(RuntimeError):
+    """Xvfb ended before it was ready: its display number is taken."""
+
+
 class XServer:
     """Xvfb with one 24-bit screen at 96 pixels per inch, and no window
     manager: a top-level window's client area sits at the window's origin.
@@ -121,11 +131,34 @@ class XServer:
         self.display = None
 
     def __enter__(self):
+        # A display number of our own choosing, at random and far from the
+        # low ones: an Xvfb that takes the number another is just giving up
+        # can lose its socket to the other's clean-up. A number in use makes
+        # Xvfb end at once; then another is tried.
+        for attempt in range(ATTEMPTS):
+            try:
+                number = self._start(random.randrange(*DISPLAYS))
+                break
+            except XvfbEnded:
+                if attempt == ATTEMPTS - 1:
+                    raise
+        self.display = ":" + number
+        self._runtime_dir = tempfile.mkdtemp(prefix="dentaku-xdg-")
+        try:
+            self._bus = SessionBus().__enter__()
+        except BaseException:
+            self.__exit__(None, None, None)
+            raise
+        return self
+
+    def _start(self, display):
+        """Starts Xvfb on `display` and returns the number it reports once
+        it is ready; XvfbEnded when it ends first (the number is taken)."""
         read_end, write_end = os.pipe()
         try:
             self._process = subprocess.Popen(
-                ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{self.width}x{self.height}x24",
-                 "-dpi", "96", "-nolisten", "tcp"],
+                ["Xvfb", f":{display}", "-displayfd", str(write_end), "-screen", "0",
+                 f"{self.width}x{self.height}x24", "-dpi", "96", "-nolisten", "tcp"],
                 pass_fds=(write_end,), stdin=subprocess.DEVNULL,
                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                 start_new_session=True)
@@ -140,23 +173,18 @@ class XServer:
                     raise Timeout("Xvfb did not report its display number")
                 chunk = os.read(read_end, 64)
                 if not chunk:
-                    raise RuntimeError("Xvfb ended before it reported its display number")
+                    raise XvfbEnded(f"Xvfb ended before it was ready on :{display}")
                 number += chunk
         except BaseException:
-            self.__exit__(None, None, None)
+            if self._process is not None:
+                stop_process(self._process)
+                self._process = None
             raise
         finally:
             os.close(read_end)
             if write_end is not None:
                 os.close(write_end)
-        self.display = ":" + number.decode().strip()
-        self._runtime_dir = tempfile.mkdtemp(prefix="dentaku-xdg-")
-        try:
-            self._bus = SessionBus().__enter__()
-        except BaseException:
-            self.__exit__(None, None, None)
-            raise
-        return self
+        return number.decode().strip()
 
     def __exit__(self, *exc):
         for child in reversed(self._children):
