@@ -210,13 +210,8 @@ class NestedDesktop:
                    DBUS_SESSION_BUS_ADDRESS=self.bus.address)
         return env
 
-    def start(self, args, log, env=None):
-        """Starts a client; it is stopped with the compositor."""
-        process = subprocess.Popen(args, env=env or self.env(), stdin=subprocess.DEVNULL,
-                                   stdout=log, stderr=subprocess.STDOUT,
-                                   start_new_session=True)
-        self._children.append(process)
-        return process
+    # Starts a client, stopped with the compositor: as on Weston.
+    start = weston_session.Weston.start
 
     # The output, as a window of the X server
 
