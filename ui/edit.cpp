@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <limits>
 
 #include "application.h"
@@ -115,6 +116,8 @@ void TEdit::keyPressEvent(QKeyEvent* event) {
     return;
   }
   QLineEdit::keyPressEvent(event);
+  // Undo and redo among them.
+  DropSelectionOutsideTheText();
 }
 
 void TEdit::inputMethodEvent(QInputMethodEvent* event) {
@@ -140,8 +143,8 @@ void TEdit::contextMenuEvent(QContextMenuEvent* event) {
     action->setObjectName(QLatin1String(name));
     action->setEnabled(enabled);
   };
-  add("edit-undo", tr("&Undo"), editable && isUndoAvailable(), [this] { undo(); });
-  add("edit-redo", tr("&Redo"), editable && isRedoAvailable(), [this] { redo(); });
+  add("edit-undo", tr("&Undo"), editable && isUndoAvailable(), [this] { UndoOrRedo(&QLineEdit::undo); });
+  add("edit-redo", tr("&Redo"), editable && isRedoAvailable(), [this] { UndoOrRedo(&QLineEdit::redo); });
   menu->addSeparator();
   add("edit-cut", tr("Cu&t"), editable && hasSelectedText(), [this] { cut(); });
   add("edit-copy", tr("&Copy"), hasSelectedText(), [this] { copy(); });
@@ -164,6 +167,23 @@ void TEdit::mousePressEvent(QMouseEvent* event) {
 void TEdit::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() == Qt::MiddleButton) return event->accept();
   QLineEdit::mouseReleaseEvent(event);
+}
+
+void TEdit::UndoOrRedo(void (QLineEdit::*step)()) {
+  (this->*step)();
+  DropSelectionOutsideTheText();
+}
+
+// Qt's line edit can come out of an undo or a redo with a selection that
+// starts before the text (at -1): a cut or a typed character would then read
+// and remove outside the text, and a later undo would bring back characters
+// the box never held. Such a selection is dropped; the caret stays.
+void TEdit::DropSelectionOutsideTheText() {
+  if (!hasSelectedText()) return;
+  const qsizetype start = selectionStart();
+  if (start >= 0 && start + selectionLength() <= text().size()) return;
+  setCursorPosition(std::clamp<int>(cursorPosition(), 0, int(text().size())));
+  deselect();
 }
 
 QString TEdit::Admissible(const QString& text) const {

@@ -46,6 +46,8 @@ class TEdit : public QLineEdit {
   // trip through code page 932.
   QString Admissible(const QString& text) const;
   void PasteAdmissible();
+  void UndoOrRedo(void (QLineEdit::*step)());
+  void DropSelectionOutsideTheText();
 
   int max_length_ = 0;
 };

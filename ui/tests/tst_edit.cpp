@@ -4,6 +4,7 @@
 #include <QContextMenuEvent>
 #include <QInputMethodEvent>
 #include <QMenu>
+#include <QSet>
 
 #include "button.h"
 #include "edit.h"
@@ -31,6 +32,7 @@ class TestEdit : public QObject {
   void setFocusSelectsAllAndAClickSelectsNothing();
   void setFocusFailsInAHiddenWindow();
   void exitRunsOnlyWhenTheFocusGoesToAnotherControl();
+  void undoAndRedoGiveBackOnlyHeldTexts();
 
  private:
   static void TypeText(QWidget* target, const QString& text);
@@ -253,6 +255,44 @@ void TestEdit::exitRunsOnlyWhenTheFocusGoesToAnotherControl() {
   QTest::keyClick(edit, Qt::Key_Tab);
   QCOMPARE(exits, 1);
   QVERIFY(key->hasFocus());
+}
+
+
+// Qt's line edit can come out of a redo with a selection that starts before
+// the text (from -1); a cut then reads outside the text, and its undo brings
+// back characters the box never held, a NUL among them. The key sequence is
+// the shortest the edit-box fuzzer found.
+void TestEdit::undoAndRedoGiveBackOnlyHeldTexts() {
+  const auto press = [this](int key, Qt::KeyboardModifiers modifiers) {
+    QTest::keyClick(edit, static_cast<Qt::Key>(key), modifiers);
+  };
+  edit->SetText(calc::AnsiString("\x07"));
+  QSet<QString> held{edit->text()};
+  TypeText(edit, QStringLiteral("3"));
+  held << edit->text();
+  press(Qt::Key_Backspace, Qt::ControlModifier);
+  held << edit->text();
+  // One composed text: a single insertion of ten characters.
+  QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(10, u'?'), Qt::NoModifier);
+  held << edit->text();
+  struct Step {
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    int times;
+  };
+  const Qt::KeyboardModifiers redo = Qt::ControlModifier | Qt::ShiftModifier;
+  for (const Step& step : {Step{Qt::Key_Z, Qt::ControlModifier, 4}, Step{Qt::Key_Z, redo, 6},
+                           Step{Qt::Key_X, Qt::ControlModifier, 1},
+                           Step{Qt::Key_Z, Qt::ControlModifier, 1}}) {
+    for (int i = 0; i < step.times; ++i) {
+      press(step.key, step.modifiers);
+      const int start = edit->hasSelectedText() ? int(edit->selectionStart()) : 0;
+      QVERIFY2(start >= 0 && start + edit->selectionLength() <= edit->text().size(),
+               "the selection lies within the text");
+      if (step.key == Qt::Key_Z) QVERIFY2(held.contains(edit->text()), qPrintable(edit->text()));
+      held << edit->text();
+    }
+  }
 }
 
 DENTAKU_UI_TEST_MAIN(TestEdit)
