@@ -22,8 +22,8 @@
 #include <string>
 
 #include "calc/cp932.h"
-#include "cp932_text.h"
-#include "edit.h"
+#include "class_library/cp932_text.h"
+#include "class_library/edit.h"
 
 namespace {
 

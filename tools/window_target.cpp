@@ -11,11 +11,12 @@
 #include <cstdlib>
 #include <string>
 
-#include "application.h"
-#include "cp932_text.h"
-#include "form1.h"
+#include "calculator/form1.h"
+#include "calculator/start_up.h"
+#include "class_library/application.h"
+#include "class_library/cp932_text.h"
+#include "platform/wayland_exit.h"
 #include "target_factory.h"
-#include "wayland_exit.h"
 
 namespace replay {
 namespace {
@@ -73,6 +74,7 @@ WindowTarget::WindowTarget(int& argc, char** argv, Observer observer, const char
   qInstallMessageHandler(FilterQtMessages);
   starting_platform = platform;
   application_ = std::make_unique<TApplication>(argc, argv);
+  PrepareApplication();
   starting_platform = nullptr;
   application_->installEventFilter(this);
   Application->Initialize();

@@ -1,7 +1,7 @@
 // The display's text between Qt strings and code page 932 bytes.
 #include <QtTest>
 
-#include "cp932_text.h"
+#include "class_library/cp932_text.h"
 
 class TestCp932Text : public QObject {
   Q_OBJECT

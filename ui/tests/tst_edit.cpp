@@ -6,13 +6,13 @@
 #include <QMenu>
 #include <QSet>
 
-#include "button.h"
-#include "edit.h"
-#include "form.h"
-#include "invalid_operation.h"
-#include "platform_warnings.h"
 #include "calc/cp932.h"
-#include "ui_test_main.h"
+#include "class_library/button.h"
+#include "class_library/edit.h"
+#include "class_library/form.h"
+#include "class_library/invalid_operation.h"
+#include "testing/platform_warnings.h"
+#include "testing/ui_test_main.h"
 
 class TestEdit : public QObject {
   Q_OBJECT

@@ -1,7 +1,7 @@
 // The application's title from the executable's path.
 #include <QtTest>
 
-#include "executable_title.h"
+#include "class_library/executable_title.h"
 
 class TestExecutableTitle : public QObject {
   Q_OBJECT

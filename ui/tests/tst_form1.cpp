@@ -11,10 +11,10 @@
 #include "calc/error_texts.h"
 #include "calc/headless_window.h"
 #include "calc/keys.h"
-#include "cp932_text.h"
-#include "form_fixture.h"
-#include "layout_scale.h"
-#include "ui_test_main.h"
+#include "calculator/layout_scale.h"
+#include "class_library/cp932_text.h"
+#include "testing/form_fixture.h"
+#include "testing/ui_test_main.h"
 
 class TestForm1 : public FormFixture {
   Q_OBJECT

@@ -1,7 +1,7 @@
 // Scaling the layout to the screen's resolution.
 #include <QtTest>
 
-#include "layout_scale.h"
+#include "calculator/layout_scale.h"
 
 class TestLayoutScale : public QObject {
   Q_OBJECT

@@ -7,10 +7,10 @@
 
 #include "calc/cp932.h"
 #include "calc/exceptions.h"
-#include "executable_title.h"
-#include "form_fixture.h"
-#include "message_dialog.h"
-#include "ui_test_main.h"
+#include "class_library/executable_title.h"
+#include "class_library/message_dialog.h"
+#include "testing/form_fixture.h"
+#include "testing/ui_test_main.h"
 
 namespace {
 

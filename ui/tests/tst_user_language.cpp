@@ -12,11 +12,11 @@
 
 #include "calc/cp932.h"
 #include "calc/exceptions.h"
-#include "form_fixture.h"
-#include "message_dialog.h"
-#include "spoken_names.h"
-#include "ui_test_main.h"
-#include "user_language.h"
+#include "calculator/spoken_names.h"
+#include "calculator/user_language.h"
+#include "class_library/message_dialog.h"
+#include "testing/form_fixture.h"
+#include "testing/ui_test_main.h"
 
 namespace {
 

@@ -2,11 +2,11 @@
 // until it is closed, and the result is always 0; a form whose construction
 // fails leaves its reference null.
 #include "calc/exceptions.h"
-#include "form1.h"
-#include "modal_boxes.h"
-#include "platform_warnings.h"
-#include "ui_test_main.h"
-#include "win_main.h"
+#include "calculator/form1.h"
+#include "calculator/win_main.h"
+#include "testing/modal_boxes.h"
+#include "testing/platform_warnings.h"
+#include "testing/ui_test_main.h"
 
 namespace {
 

@@ -1,0 +1,117 @@
+#include "calculator/spoken_names.h"
+
+#include <QCoreApplication>
+#include <QRegularExpression>
+
+#include <vector>
+
+#include "calc/error_texts.h"
+#include "calc/notices.h"
+#include "class_library/cp932_text.h"
+#include "class_library/invalid_operation.h"
+
+namespace {
+
+// The keys that are not digits, by caption (UTF-8).
+struct KeyWords {
+  const char* caption;
+  const char* name;
+  const char* description;
+};
+
+// clang-format off
+constexpr KeyWords kKeyWords[] = {
+  {"+",  QT_TRANSLATE_NOOP("SpokenNames", "Plus"),          QT_TRANSLATE_NOOP("SpokenNames", "Adds the next number")},
+  {"-",  QT_TRANSLATE_NOOP("SpokenNames", "Minus"),         QT_TRANSLATE_NOOP("SpokenNames", "Subtracts the next number")},
+  {"×",  QT_TRANSLATE_NOOP("SpokenNames", "Times"),         QT_TRANSLATE_NOOP("SpokenNames", "Multiplies by the next number")},
+  {"÷",  QT_TRANSLATE_NOOP("SpokenNames", "Divided by"),    QT_TRANSLATE_NOOP("SpokenNames", "Divides by the next number")},
+  {"=",  QT_TRANSLATE_NOOP("SpokenNames", "Equals"),        QT_TRANSLATE_NOOP("SpokenNames", "Shows the result")},
+  {"AC", QT_TRANSLATE_NOOP("SpokenNames", "All clear"),     QT_TRANSLATE_NOOP("SpokenNames", "Clears the display and the calculation")},
+  {".",  QT_TRANSLATE_NOOP("SpokenNames", "Decimal point"), ""},
+};
+// clang-format on
+
+// The notices and the error messages, by text, with what they mean. The
+// Japanese catalogue gives each gloss as the text itself.
+struct Gloss {
+  QString text;
+  const char* meaning;
+};
+
+QString FromCp932(const char* text) { return QStringFromAnsi(calc::AnsiString(text)); }
+
+const std::vector<Gloss>& Glosses() {
+  using calc::DivisionNoticeFor;
+  using calc::Key;
+  // clang-format off
+  static const std::vector<Gloss> glosses = {
+    {FromCp932(DivisionNoticeFor(Key::Plus)),     QT_TRANSLATE_NOOP("SpokenNames", "No good! Cannot divide by zero.")},
+    {FromCp932(DivisionNoticeFor(Key::Equals)),   QT_TRANSLATE_NOOP("SpokenNames", "No result comes out? Cannot divide by zero.")},
+    {FromCp932(DivisionNoticeFor(Key::Times)),    QT_TRANSLATE_NOOP("SpokenNames", "Impossible! Cannot divide by zero.")},
+    {FromCp932(DivisionNoticeFor(Key::Minus)),    QT_TRANSLATE_NOOP("SpokenNames", "No way! Cannot divide by zero.")},
+    {FromCp932(DivisionNoticeFor(Key::Divide)),   QT_TRANSLATE_NOOP("SpokenNames", "Cannot calculate that: division by zero.")},
+    {FromCp932(calc::kOverflowText.text),         QT_TRANSLATE_NOOP("SpokenNames", "Floating-point overflow.")},
+    {FromCp932(calc::kZeroDivideText.text),       QT_TRANSLATE_NOOP("SpokenNames", "Floating-point division by zero.")},
+    {FromCp932(calc::kInvalidOpText.text),        QT_TRANSLATE_NOOP("SpokenNames", "Invalid floating-point operation.")},
+    {QString::fromUtf8(kFocusRefusedText),        QT_TRANSLATE_NOOP("SpokenNames", "Cannot focus a disabled or invisible window.")},
+  };
+  // clang-format on
+  return glosses;
+}
+
+// The text that is not a number comes quoted in front of its message.
+constexpr char kNotANumberGloss[] =
+    QT_TRANSLATE_NOOP("SpokenNames", "'%1' is not a floating-point number.");
+
+QString WithoutFinalPeriod(QString text) {
+  if (text.endsWith(u'.')) text.chop(1);
+  return text;
+}
+
+const KeyWords* WordsFor(const QString& caption) {
+  for (const KeyWords& words : kKeyWords)
+    if (caption == QString::fromUtf8(words.caption)) return &words;
+  return nullptr;
+}
+
+QString Translated(const char* text) {
+  return *text == '\0' ? QString() : QCoreApplication::translate("SpokenNames", text);
+}
+
+}  // namespace
+
+QString SpokenKeyName(const QString& caption) {
+  const KeyWords* words = WordsFor(caption);
+  return words != nullptr ? Translated(words->name) : caption;
+}
+
+QString SpokenKeyDescription(const QString& caption) {
+  const KeyWords* words = WordsFor(caption);
+  return words != nullptr ? Translated(words->description) : QString();
+}
+
+QString SpokenDisplayName() {
+  return QCoreApplication::translate("SpokenNames", "Display");
+}
+
+QString SpokenDisplayDescription() {
+  return QCoreApplication::translate("SpokenNames", "The number being entered, or the result");
+}
+
+QString SpokenWindowDescription() {
+  return QCoreApplication::translate("SpokenNames", "Calculator");
+}
+
+QString SpokenGloss(const QString& shown) {
+  const QString text = WithoutFinalPeriod(shown);
+  QString gloss;
+  for (const Gloss& row : Glosses())
+    if (text == row.text) gloss = Translated(row.meaning);
+  static const QRegularExpression not_a_number(
+      QStringLiteral("^'(.*)'%1$").arg(QRegularExpression::escape(
+          FromCp932(calc::kNotAFloatText.text).mid(1))),
+      QRegularExpression::DotMatchesEverythingOption);
+  if (const QRegularExpressionMatch match = not_a_number.match(text); match.hasMatch())
+    gloss = Translated(kNotANumberGloss).arg(match.captured(1));
+  return WithoutFinalPeriod(gloss) == text ? QString() : gloss;
+}

@@ -1,0 +1,19 @@
+#include "calculator/start_up.h"
+
+#include <QFont>
+#include <QFontDatabase>
+#include <QGuiApplication>
+
+#include "calculator/design_font.h"
+#include "calculator/spoken_names.h"
+#include "calculator/user_language.h"
+#include "class_library/accessibility.h"
+
+void PrepareApplication() {
+  // Lets the desktop match the window with the installed entry and its icon.
+  QGuiApplication::setDesktopFileName(QStringLiteral("io.github.dentaku.Dentaku"));
+  if (!QFontDatabase::hasFamily(kDesignFontName))
+    QFont::insertSubstitution(kDesignFontName, kStandInFontName);
+  InstallUserLanguage();
+  SetMessageGloss(SpokenGloss);
+}

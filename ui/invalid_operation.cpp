@@ -1,6 +1,0 @@
-#include "invalid_operation.h"
-
-#include "calc/cp932.h"
-
-EInvalidOperation::EInvalidOperation()
-    : calc::Exception(calc::Cp932FromUtf8(kFocusRefusedText)) {}

@@ -1,0 +1,195 @@
+#include "platform/screen_reader_keys.h"
+
+#include <QAccessible>
+#include <QCoreApplication>
+#include <QDBusArgument>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDateTime>
+#include <QKeyEvent>
+
+namespace {
+
+// A key as the accessibility registry's device event controller takes it:
+// the same fields, names and types as Qt's bridge sends.
+struct KeyReport {
+  uint type = 0;  // 0 pressed, 1 released
+  int keysym = 0;
+  int keycode = 0;
+  int modifiers = 0;
+  int timestamp = 0;
+  QString text;
+  bool is_text = false;
+};
+
+QDBusArgument& operator<<(QDBusArgument& out, const KeyReport& key) {
+  out.beginStructure();
+  out << key.type << key.keysym << key.keycode << key.modifiers << key.timestamp << key.text
+      << key.is_text;
+  out.endStructure();
+  return out;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& in, KeyReport& key) {
+  in.beginStructure();
+  in >> key.type >> key.keysym >> key.keycode >> key.modifiers >> key.timestamp >> key.text >>
+      key.is_text;
+  in.endStructure();
+  return in;
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(KeyReport)
+
+namespace {
+
+// The registry's modifier bits.
+constexpr int kShift = 1 << 0;
+constexpr int kShiftLock = 1 << 1;
+constexpr int kControl = 1 << 2;
+constexpr int kAlt = 1 << 3;
+constexpr int kMeta = 1 << 4;
+constexpr uint kX11LockMask = 1 << 1;
+
+// The registry gives a listener some seconds before it answers for it.
+constexpr int kAnswerTimeoutMs = 10000;
+
+// The key's name as screen readers know it: the keypad's own names where
+// the key came from the keypad, the key's text otherwise.
+QString KeyName(const QKeyEvent& key) {
+  const bool keypad = key.modifiers() & Qt::KeypadModifier;
+  struct Named {
+    int key;
+    const char* name;
+    const char* keypad_name;
+  };
+  static constexpr Named kNamed[] = {
+      {Qt::Key_Tab, "Tab", "Tab"},
+      {Qt::Key_Backtab, "Backtab", "Backtab"},
+      {Qt::Key_Control, "Control_L", "Control_L"},
+      {Qt::Key_Left, "Left", "KP_Left"},
+      {Qt::Key_Right, "Right", "KP_Right"},
+      {Qt::Key_Up, "Up", "KP_Up"},
+      {Qt::Key_Down, "Down", "KP_Down"},
+      {Qt::Key_Enter, "Return", "Return"},
+      {Qt::Key_Return, "Return", "Return"},
+      {Qt::Key_Backspace, "BackSpace", "BackSpace"},
+      {Qt::Key_Delete, "Delete", "Delete"},
+      {Qt::Key_PageUp, "Page_Up", "KP_Page_Up"},
+      {Qt::Key_PageDown, "Page_Down", "KP_Page_Up"},  // sic: as Qt's bridge names it
+      {Qt::Key_Home, "Home", "KP_Home"},
+      {Qt::Key_End, "End", "KP_End"},
+      {Qt::Key_Escape, "Escape", "Escape"},
+      {Qt::Key_Space, "space", "space"},
+      {Qt::Key_CapsLock, "Caps_Lock", "Caps_Lock"},
+      {Qt::Key_NumLock, "Num_Lock", "Num_Lock"},
+      {Qt::Key_Insert, "Insert", "Insert"},
+  };
+  if (key.key() == Qt::Key_Clear && keypad) return QStringLiteral("KP_Begin");
+  for (const Named& named : kNamed)
+    if (named.key == key.key()) return QString::fromLatin1(keypad ? named.keypad_name : named.name);
+  return key.text();
+}
+
+KeyReport ReportOf(const QKeyEvent& key) {
+  KeyReport report;
+  report.type = key.type() == QEvent::KeyPress ? 0 : 1;
+  report.keysym = static_cast<int>(key.nativeVirtualKey());
+  report.keycode = static_cast<int>(key.nativeScanCode());
+  report.timestamp = static_cast<int>(QDateTime::currentMSecsSinceEpoch());
+  report.text = KeyName(key);
+  report.is_text = !report.text.isEmpty();
+  const Qt::KeyboardModifiers modifiers = key.modifiers();
+  // A modifier key does not count as held while it is itself pressed.
+  if ((modifiers & Qt::ShiftModifier) && key.key() != Qt::Key_Shift) report.modifiers |= kShift;
+  if (key.nativeModifiers() & kX11LockMask) report.modifiers |= kShiftLock;
+  if ((modifiers & Qt::ControlModifier) && key.key() != Qt::Key_Control)
+    report.modifiers |= kControl;
+  if ((modifiers & Qt::AltModifier) && key.key() != Qt::Key_Alt) report.modifiers |= kAlt;
+  if ((modifiers & Qt::MetaModifier) && key.key() != Qt::Key_Meta) report.modifiers |= kMeta;
+  return report;
+}
+
+std::unique_ptr<QKeyEvent> CopyOf(const QKeyEvent& key) {
+  return std::make_unique<QKeyEvent>(key.type(), key.key(), key.modifiers(), key.nativeScanCode(),
+                                     key.nativeVirtualKey(), key.nativeModifiers(), key.text(),
+                                     key.isAutoRepeat(), key.count());
+}
+
+// The accessibility bus: named in the environment, or told by the session
+// bus's accessibility service.
+QString AccessibilityBusAddress() {
+  const QString named = qEnvironmentVariable("AT_SPI_BUS_ADDRESS");
+  if (!named.isEmpty()) return named;
+  QDBusMessage ask = QDBusMessage::createMethodCall(
+      QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+      QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress"));
+  const QDBusMessage answer = QDBusConnection::sessionBus().call(ask, QDBus::Block, 2000);
+  if (answer.type() != QDBusMessage::ReplyMessage || answer.arguments().isEmpty()) return {};
+  return answer.arguments().first().toString();
+}
+
+}  // namespace
+
+ScreenReaderKeys::ScreenReaderKeys() = default;
+
+ScreenReaderKeys::~ScreenReaderKeys() {
+  if (bus_) QDBusConnection::disconnectFromBus(bus_->name());
+}
+
+bool ScreenReaderKeys::Hold(QObject* receiver, QEvent* event) {
+  if ((event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) ||
+      !event->spontaneous() || !QAccessible::isActive() || !Connected())
+    return false;
+  const auto& key = static_cast<const QKeyEvent&>(*event);
+  QDBusMessage ask = QDBusMessage::createMethodCall(
+      QStringLiteral("org.a11y.atspi.Registry"),
+      QStringLiteral("/org/a11y/atspi/registry/deviceeventcontroller"),
+      QStringLiteral("org.a11y.atspi.DeviceEventController"),
+      QStringLiteral("NotifyListenersSync"));
+  ask << QVariant::fromValue(ReportOf(key));
+  auto* watcher = new QDBusPendingCallWatcher(bus_->asyncCall(ask, kAnswerTimeoutMs), this);
+  held_.push_back(std::make_unique<HeldKey>(HeldKey{receiver, CopyOf(key)}));
+  HeldKey* held = held_.back().get();
+  connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, held](QDBusPendingCallWatcher* w) {
+    const QDBusPendingReply<bool> reply = *w;
+    // No answer, or none that can be read: the key is the user's.
+    Answered(held, reply.isValid() && reply.value());
+    w->deleteLater();
+  });
+  return true;
+}
+
+bool ScreenReaderKeys::Connected() {
+  if (!bus_tried_) {
+    bus_tried_ = true;
+    const QString address = AccessibilityBusAddress();
+    if (!address.isEmpty()) {
+      qDBusRegisterMetaType<KeyReport>();
+      QDBusConnection bus =
+          QDBusConnection::connectToBus(address, QStringLiteral("dentaku-screen-reader-keys"));
+      if (bus.isConnected()) bus_ = bus;
+    }
+  }
+  return bus_.has_value() && bus_->isConnected();
+}
+
+void ScreenReaderKeys::Answered(HeldKey* key, bool taken) {
+  key->fate = taken ? HeldKey::kTaken : HeldKey::kForTheWindow;
+  DeliverAnswered();
+}
+
+// In the order typed: a key answered early waits for those before it.
+void ScreenReaderKeys::DeliverAnswered() {
+  while (!held_.empty() && held_.front()->fate != HeldKey::kAsked) {
+    std::unique_ptr<HeldKey> key = std::move(held_.front());
+    held_.pop_front();
+    // Posted, not sent: the window gets it as an ordinary key, which no
+    // one asks the screen reader about again.
+    if (key->fate == HeldKey::kForTheWindow && key->receiver != nullptr)
+      QCoreApplication::postEvent(key->receiver, key->event.release());
+  }
+}
