@@ -11,7 +11,6 @@ namespace calc {
 namespace {
 
 constexpr uint64_t kTenTo15 = 1'000'000'000'000'000ull;
-constexpr uint64_t kTenTo17 = 100'000'000'000'000'000ull;
 constexpr uint64_t kTenTo18 = 1'000'000'000'000'000'000ull;
 
 // A decimal approximation: digits * 10^(exponent - (count - 1)).
