@@ -32,20 +32,20 @@ uint64_t ShiftRightRounded(u128 v, int64_t shift) {
   return RoundHalfEven(static_cast<uint64_t>(v >> shift), half, below);
 }
 
-// m * 2^e * 10^s rounded to an integer, ties to even; the caller picks s so
-// that the result is below 10^19.
+// m * 2^e * 10^s rounded to an integer, ties to even. m * 2^e is a finite
+// double's value (m of 53 bits, or e = -1074), and the caller picks s so that
+// the result is below 10^19.
 uint64_t ScaledInteger(uint64_t m, int64_t e, int64_t s) {
   if (s >= 0) {
     if (e >= 0) return static_cast<uint64_t>((u128{m} << e) * kPowersOfTen[s]);
     if (s <= 22 && -e < 128) return ShiftRightRounded(u128{m} * kPowersOfTen[s], -e);
-    // m * 5^s * 2^(s + e), and s + e < 0 here since the result is small.
+    // m * 5^s * 2^(s + e), and s + e < 0 here: were s + e >= 0, the result
+    // would be at least m * 5^s, which is below 10^19 only for s <= 4 when m
+    // has 53 bits (and then the case above took it), and never for a
+    // subnormal's e = -1074, which would need s >= 1074.
     BigUnsigned product = *BigUnsigned::CachedPowerOfFive(s);  // s is at most 17 + 324
     product.MultiplySmall(m);
     const int64_t shift = -(s + e);
-    if (shift <= 0) {
-      product.ShiftLeft(-shift);
-      return product.Low64();
-    }
     const bool half = ((product.BitsFrom(shift - 1)) & 1) != 0;
     return RoundHalfEven(static_cast<uint64_t>(product.BitsFrom(shift)), half,
                          product.AnyBitBelow(shift - 1));
