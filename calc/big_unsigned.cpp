@@ -112,21 +112,19 @@ u128 BigUnsigned::BitsFrom(int64_t from) const {
 }
 
 const BigUnsigned* BigUnsigned::CachedPowerOfFive(int64_t exponent) {
-  // Built once, on first use (a thread-safe static): every power a double's
-  // digits can need, 5^(17 + 1074) and a margin. Larger ones, met only by
-  // odd texts, are computed afresh.
-  constexpr int64_t kSize = 1200;
+  // Built once, on first use (a thread-safe static). Larger powers, met only
+  // by odd texts, are computed afresh.
   static const std::vector<BigUnsigned> table = [] {
     std::vector<BigUnsigned> t;
-    t.reserve(kSize);
+    t.reserve(kCachedPowersOfFive);
     t.emplace_back(1);
-    for (int64_t i = 1; i < kSize; ++i) {
+    for (int64_t i = 1; i < kCachedPowersOfFive; ++i) {
       t.push_back(t.back());
       t.back().MultiplySmall(5);
     }
     return t;
   }();
-  return exponent < kSize ? &table[static_cast<size_t>(exponent)] : nullptr;
+  return exponent < kCachedPowersOfFive ? &table[static_cast<size_t>(exponent)] : nullptr;
 }
 
 const BigUnsigned& BigUnsigned::PowerOfFive(int64_t exponent, BigUnsigned& scratch) {

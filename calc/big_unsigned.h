@@ -16,8 +16,11 @@ class BigUnsigned {
   explicit BigUnsigned(uint64_t value = 0);
 
   static BigUnsigned PowerOfFive(int64_t exponent);
-  // 5^exponent from a table kept for the exponents a double's digits meet,
-  // or null past its end.
+  // The table below holds 5^0 .. 5^(kCachedPowersOfFive - 1): the powers that
+  // writing any double and reading its exact decimal text back need, and a
+  // margin. Their users check at compile time that it reaches far enough.
+  static constexpr int64_t kCachedPowersOfFive = 1200;
+  // 5^exponent from the table, or null past its end.
   static const BigUnsigned* CachedPowerOfFive(int64_t exponent);
   // From the table where it has the power, else computed afresh into
   // `scratch`.

@@ -13,6 +13,10 @@ inline constexpr double opMultiply = 2;
 inline constexpr double opSubtract = 3;
 inline constexpr double opDivide = 4;
 
+// The most the display takes from the user, in bytes of code page 932: typing
+// and pasting stop there. The keys are not bound by it and append past it.
+inline constexpr int kDisplayMaxBytes = 13;
+
 // What the keys need of the window: the display's text, read and replaced
 // whole; the keyboard focus for the display; and the modal notice box, which
 // returns once the user has closed it.

@@ -1,5 +1,6 @@
 #include <bit>
 #include <cstdint>
+#include <limits>
 #include <string>
 
 #include "big_unsigned.h"
@@ -11,8 +12,21 @@ namespace calc {
 namespace {
 
 constexpr uint64_t kTenTo15 = 1'000'000'000'000'000ull;
-constexpr uint64_t kTenTo17 = 100'000'000'000'000'000ull;
 constexpr uint64_t kTenTo18 = 1'000'000'000'000'000'000ull;
+
+// The smallest double is 2^-1074.
+constexpr int64_t kSmallestExponent =
+    std::numeric_limits<double>::min_exponent - std::numeric_limits<double>::digits;
+
+// floor(top_bit * log10(2)) for the top bit of a double's value: never above
+// the decimal exponent, at most one below it.
+constexpr int DecimalExponentAtMost(int64_t top_bit) {
+  return static_cast<int>((top_bit * 78913) >> 18);
+}
+
+// The scale EighteenDigits asks ScaledInteger for is 17 - DecimalExponentAtMost,
+// largest for the smallest double (17 + 324): its power of five is in the table.
+static_assert(17 - DecimalExponentAtMost(kSmallestExponent) < BigUnsigned::kCachedPowersOfFive);
 
 // A decimal approximation: digits * 10^(exponent - (count - 1)).
 struct Decimal {
@@ -33,20 +47,21 @@ uint64_t ShiftRightRounded(u128 v, int64_t shift) {
   return RoundHalfEven(static_cast<uint64_t>(v >> shift), half, below);
 }
 
-// m * 2^e * 10^s rounded to an integer, ties to even; the caller picks s so
-// that the result is below 10^19.
+// m * 2^e * 10^s rounded to an integer, ties to even. m * 2^e is a finite
+// double's value (m of 53 bits, or e = -1074), and the caller picks s so that
+// the result is below 10^19.
 uint64_t ScaledInteger(uint64_t m, int64_t e, int64_t s) {
   if (s >= 0) {
     if (e >= 0) return static_cast<uint64_t>((u128{m} << e) * kPowersOfTen[s]);
     if (s <= 22 && -e < 128) return ShiftRightRounded(u128{m} * kPowersOfTen[s], -e);
-    // m * 5^s * 2^(s + e), and s + e < 0 here since the result is small.
-    BigUnsigned product = *BigUnsigned::CachedPowerOfFive(s);  // s is at most 17 + 324
+    // m * 5^s * 2^(s + e), and s + e < 0 here: were s + e >= 0, the result
+    // would be at least m * 5^s, which is below 10^19 only for s <= 4 when m
+    // has 53 bits (and then the case above took it), and never for a
+    // subnormal's e = -1074, which would need s >= 1074.
+    BigUnsigned scratch;
+    BigUnsigned product = BigUnsigned::PowerOfFive(s, scratch);
     product.MultiplySmall(m);
     const int64_t shift = -(s + e);
-    if (shift <= 0) {
-      product.ShiftLeft(-shift);
-      return product.Low64();
-    }
     const bool half = ((product.BitsFrom(shift - 1)) & 1) != 0;
     return RoundHalfEven(static_cast<uint64_t>(product.BitsFrom(shift)), half,
                          product.AnyBitBelow(shift - 1));
@@ -70,9 +85,7 @@ uint64_t ScaledInteger(uint64_t m, int64_t e, int64_t s) {
 // The value m * 2^e rounded to 18 significant digits, ties to even.
 Decimal EighteenDigits(uint64_t m, int64_t e) {
   const int64_t top_bit = e + (64 - std::countl_zero(m)) - 1;
-  // floor(top_bit * log10(2)): never above the decimal exponent, at most one
-  // below it.
-  int exponent = static_cast<int>((top_bit * 78913) >> 18);
+  int exponent = DecimalExponentAtMost(top_bit);
   uint64_t digits = ScaledInteger(m, e, 17 - exponent);
   if (digits >= kTenTo18) {
     ++exponent;
@@ -102,7 +115,7 @@ AnsiString FloatToStr(double value) {
     return negative ? "-INF" : "INF";
   }
   if (biased == 0 && fraction == 0) return "0";
-  int64_t e = -1074;
+  int64_t e = kSmallestExponent;
   if (biased != 0) {
     fraction |= uint64_t{1} << 52;
     e = biased - 1075;

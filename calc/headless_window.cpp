@@ -35,7 +35,7 @@ void HeadlessWindow::Type(std::string_view cp932) {
     const size_t width = Cp932CharLength(cp932, i);
     const unsigned char first = static_cast<unsigned char>(cp932[i]);
     const bool control = width == 1 && (first < 0x20 || first == 0x7F);  // types nothing
-    if (!control && text.size() + width <= static_cast<size_t>(kMaxLength))
+    if (!control && text.size() + width <= static_cast<size_t>(kDisplayMaxBytes))
       text.append(cp932.substr(i, width));
     i += width;
   }

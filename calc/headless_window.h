@@ -17,9 +17,6 @@ namespace calc {
 // focus back to the display.
 class HeadlessWindow : public Window {
  public:
-  // The display's input limit, in bytes of code page 932. Binds typing only.
-  static constexpr int kMaxLength = 13;
-
   enum class BoxKind { Notice, Error };
   using BoxListener = std::function<void(BoxKind kind, const AnsiString& text)>;
 
@@ -29,8 +26,8 @@ class HeadlessWindow : public Window {
   // an error box, with the box's period rule applied.
   void Click(Key key);
   // The user clicks into the display, selects all of it and types `cp932`,
-  // one character at a time; a character that would take the text past the
-  // input limit is refused, and a control character types nothing. Typing
+  // one character at a time; a character that would take the text past
+  // kDisplayMaxBytes is refused, and a control character types nothing. Typing
   // nothing at all leaves the selected text as it was.
   void Type(std::string_view cp932);
   // The user clicks into the display, selects all of it and deletes it with

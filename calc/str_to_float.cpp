@@ -65,20 +65,27 @@ struct Reciprocal {
   u128 value;
 };
 
-// The reciprocals for the powers a double's digits meet, built once.
+// A double's value m * 2^e, e >= -1074, is an integer times 10^e: its exact
+// decimal text ends at or above 10^-1074 and divides by at most 5^1074. The
+// table of powers, and so this one of reciprocals, reach that far.
+constexpr int64_t kSmallestDoubleExponent =
+    std::numeric_limits<double>::min_exponent - std::numeric_limits<double>::digits;  // -1074
+static_assert(-kSmallestDoubleExponent < BigUnsigned::kCachedPowersOfFive);
+
+// The reciprocals for the powers the table of powers holds, built once.
 const Reciprocal* ReciprocalOfPowerOfFive(int64_t q) {
-  constexpr int64_t kSize = 1200;
   static const std::vector<Reciprocal> table = [] {
-    std::vector<Reciprocal> t(kSize);
-    for (int64_t i = 1; i < kSize; ++i) {
-      const BigUnsigned& power = *BigUnsigned::CachedPowerOfFive(i);
+    std::vector<Reciprocal> t(BigUnsigned::kCachedPowersOfFive);
+    for (int64_t i = 1; i < BigUnsigned::kCachedPowersOfFive; ++i) {
+      BigUnsigned scratch;
+      const BigUnsigned& power = BigUnsigned::PowerOfFive(i, scratch);
       BigUnsigned numerator(1);
       numerator.ShiftLeft(power.BitLength() + 127);
       t[static_cast<size_t>(i)].value = numerator.DivideInto(power).BitsFrom(0);
     }
     return t;
   }();
-  return q < kSize ? &table[static_cast<size_t>(q)] : nullptr;
+  return q < BigUnsigned::kCachedPowersOfFive ? &table[static_cast<size_t>(q)] : nullptr;
 }
 
 // m * 2^e * 10^p (m non-zero), rounded once to a 64-bit significand. The

@@ -2,9 +2,9 @@
 // characters typed one by one or as one composed text, editing keys, an input
 // method's commit, clipboard texts (valid UTF-8 or not) pasted, and texts set
 // by the program, in the order the input gives. After every step:
-//  - typing and pasting never make the text longer than the 13-byte limit in
-//    code page 932 (nor a longer text set by the program any longer), and what
-//    they insert is whole code page 932 characters;
+//  - typing and pasting never make the text longer than the display's limit
+//    in bytes of code page 932 (nor a longer text set by the program any
+//    longer), and what they insert is whole code page 932 characters;
 //  - they bring no NUL and no line break;
 //  - undo and redo only give back a text the box held before;
 //  - a text set by the program that has a code page 932 form reads back as it
@@ -21,13 +21,12 @@
 #include <set>
 #include <string>
 
+#include "calc/calculator.h"
 #include "calc/cp932.h"
 #include "class_library/cp932_text.h"
 #include "class_library/edit.h"
 
 namespace {
-
-constexpr int kMaxLength = 13;
 
 // The step's texts, for the report of a broken rule.
 QString g_before, g_after;
@@ -114,8 +113,9 @@ qsizetype Count(const QString& text, QChar c) { return text.count(c); }
 void CheckUserInput(const QString& before, const QString& after) {
   const int before_bytes = Cp932Length(before);
   const int after_bytes = Cp932Length(after);
-  Check(after_bytes <= std::max(kMaxLength, before_bytes), "longer than the limit");
-  if (after_bytes > before_bytes) Check(after_bytes <= kMaxLength, "grew past the limit");
+  Check(after_bytes <= std::max(calc::kDisplayMaxBytes, before_bytes), "longer than the limit");
+  if (after_bytes > before_bytes)
+    Check(after_bytes <= calc::kDisplayMaxBytes, "grew past the limit");
   for (const QChar c : {QChar(u'\0'), QChar(u'\n'), QChar(u'\r')})
     Check(Count(after, c) <= Count(before, c), "brought a NUL or a line break");
   // The inserted part is what lies between the common start and end.
@@ -152,7 +152,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   QApplication::clipboard()->clear();
   TEdit edit(nullptr);
-  edit.SetMaxLength(kMaxLength);
+  edit.SetMaxLength(calc::kDisplayMaxBytes);
   std::set<QString> held{edit.text()};
   Reader in{data, size};
   while (!in.AtEnd()) {

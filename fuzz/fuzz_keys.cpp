@@ -83,7 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       Check(after.display_focused);
       // Typing replaces the whole text, or leaves it as it was when nothing
       // typeable was typed.
-      Check(after.display.size() <= 13 || after.display == before.display);
+      Check(after.display.size() <= static_cast<size_t>(calc::kDisplayMaxBytes) ||
+            after.display == before.display);
       for (int k = 0; k < 4; ++k) Check(Same(before.registers[k], after.registers[k]));
     }
   }

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "calc/calculator.h"
 #include "calc/cp932.h"
 #include "calc/format_settings.h"
 #include "dentaku_version.h"
@@ -23,37 +24,43 @@ constexpr const char* kUsage =
     "                      [--platform offscreen|wayland|xcb] [SCRIPT]\n"
     "       dentaku-replay --help | --version\n";
 
-constexpr const char* kHelp =
-    "Plays a script of clicks and typing on the calculator and prints what the\n"
-    "display shows after each event, with the text of every box shown.\n"
-    "Reads the script from SCRIPT, or from standard input without it.\n"
-    "\n"
-    "Options:\n"
-    "  --registers            after each display line, print the four registers:\n"
-    "                         accumulator, pending operation, entry value, point state\n"
-    "  --decimal-separator C  read and write numbers with the ASCII character C\n"
-    "  --headless             run the engine alone instead of the real window\n"
-    "  --platform NAME        the Qt platform that runs the real window: offscreen\n"
-    "                         (the default), wayland or xcb; one that cannot start\n"
-    "                         ends the replay with status 2, nothing else is tried\n"
-    "  --help                 print this help and exit\n"
-    "  --version              print the version and exit\n"
-    "\n"
-    "Script, one event a line (UTF-8):\n"
-    "  0-9 . + - × ÷ = AC     click the key with that caption; * and / also\n"
-    "                         stand for × and ÷\n"
-    "  type TEXT              click into the display, select all of it and type\n"
-    "                         TEXT, everything after the first space; typing stops\n"
-    "                         at 13 bytes of code page 932\n"
-    "  type                   with no TEXT: click into the display, select all of\n"
-    "                         it and delete it; the next key's click finds the\n"
-    "                         display empty, and leaving it puts 0 there\n"
-    "  # ...                  a comment; blank lines are skipped too\n"
-    "\n"
-    "Output: \"display: TEXT\" after each event, \"registers: A P E S\" with\n"
-    "--registers, \"notice: TEXT\" and \"error: TEXT\" for each box.\n"
-    "Exit status: 0 when the script was played, 2 on a bad option or script line\n"
-    "or a platform that cannot start.\n";
+// The help, with the display's limit as the engine has it.
+std::string HelpText() {
+  std::string help =
+      "Plays a script of clicks and typing on the calculator and prints what the\n"
+      "display shows after each event, with the text of every box shown.\n"
+      "Reads the script from SCRIPT, or from standard input without it.\n"
+      "\n"
+      "Options:\n"
+      "  --registers            after each display line, print the four registers:\n"
+      "                         accumulator, pending operation, entry value, point state\n"
+      "  --decimal-separator C  read and write numbers with the ASCII character C\n"
+      "  --headless             run the engine alone instead of the real window\n"
+      "  --platform NAME        the Qt platform that runs the real window: offscreen\n"
+      "                         (the default), wayland or xcb; one that cannot start\n"
+      "                         ends the replay with status 2, nothing else is tried\n"
+      "  --help                 print this help and exit\n"
+      "  --version              print the version and exit\n"
+      "\n"
+      "Script, one event a line (UTF-8):\n"
+      "  0-9 . + - × ÷ = AC     click the key with that caption; * and / also\n"
+      "                         stand for × and ÷\n"
+      "  type TEXT              click into the display, select all of it and type\n"
+      "                         TEXT, everything after the first space; typing stops\n";
+  help += "                         at " + std::to_string(calc::kDisplayMaxBytes) +
+          " bytes of code page 932\n";
+  help +=
+      "  type                   with no TEXT: click into the display, select all of\n"
+      "                         it and delete it; the next key's click finds the\n"
+      "                         display empty, and leaving it puts 0 there\n"
+      "  # ...                  a comment; blank lines are skipped too\n"
+      "\n"
+      "Output: \"display: TEXT\" after each event, \"registers: A P E S\" with\n"
+      "--registers, \"notice: TEXT\" and \"error: TEXT\" for each box.\n"
+      "Exit status: 0 when the script was played, 2 on a bad option or script line\n"
+      "or a platform that cannot start.\n";
+  return help;
+}
 
 // Prints to standard output and ends the program, with status 1 if the text
 // could not be written.
@@ -98,7 +105,7 @@ bool ParseOptions(int argc, char** argv, Options* options) {
       }
       options->platform = argv[++i];
     } else if (arg == "--help" || arg == "-h") {
-      PrintAndExit(std::string(kUsage) + "\n" + kHelp);
+      PrintAndExit(std::string(kUsage) + "\n" + HelpText());
     } else if (arg == "--version") {
       PrintAndExit(std::string("dentaku-replay ") + dentaku::kVersion + "\n");
     } else if (arg.size() > 1 && arg[0] == '-') {

@@ -74,7 +74,7 @@ void TForm1::LoadLayout() {
     };
     if (row.edit != nullptr) {
       TEdit* edit = new TEdit(this);
-      edit->SetMaxLength(13);
+      edit->SetMaxLength(calc::kDisplayMaxBytes);
       edit->OnExit = event;
       edit->setAccessibleName(SpokenDisplayName());
       edit->setAccessibleDescription(SpokenDisplayDescription());
