@@ -20,26 +20,6 @@
 namespace replay {
 namespace {
 
-// The keys' members in the order of the key captions: Button1 .. Button17.
-constexpr TButton* TForm1::*kKeyMembers[] = {
-    &TForm1::Button1,  &TForm1::Button2,  &TForm1::Button3,  &TForm1::Button4,
-    &TForm1::Button5,  &TForm1::Button6,  &TForm1::Button7,  &TForm1::Button8,
-    &TForm1::Button9,  &TForm1::Button10, &TForm1::Button11, &TForm1::Button12,
-    &TForm1::Button13, &TForm1::Button14, &TForm1::Button15, &TForm1::Button16,
-    &TForm1::Button17,
-};
-static_assert(std::size(kKeyMembers) == std::size(calc::kKeyCaptions));
-
-TButton* KeyOf(TForm1& form, calc::Key key) {
-  for (size_t i = 0; i < std::size(calc::kKeyCaptions); ++i)
-    if (calc::kKeyCaptions[i].key == key) return form.*kKeyMembers[i];
-  return nullptr;
-}
-
-}  // namespace
-
-namespace {
-
 // While Qt connects to its platform: the platform's name, and the first
 // complaint, which says why a start failed better than Qt's closing words.
 const char* starting_platform = nullptr;
@@ -120,7 +100,7 @@ void WindowTarget::Finish(int status) {
 }
 
 void WindowTarget::Click(calc::Key key) {
-  TButton* button = KeyOf(*form_, key);
+  TButton* button = form_->KeyButton(key);
   const QPoint centre = button->rect().center();
   QTest::mousePress(button, Qt::LeftButton, {}, centre);
   QTest::mouseRelease(button, Qt::LeftButton, {}, centre);
