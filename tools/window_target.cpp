@@ -1,9 +1,7 @@
 #include "window_target.h"
 
+#include <QAbstractButton>
 #include <QDialog>
-#include <QLabel>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QTimer>
 #include <QtTest>
 
@@ -14,6 +12,7 @@
 #include "application.h"
 #include "cp932_text.h"
 #include "form1.h"
+#include "message_dialog.h"
 #include "target_factory.h"
 #include "wayland_exit.h"
 
@@ -78,16 +77,11 @@ bool WindowTarget::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void WindowTarget::TakeBox(QDialog* box) {
-  if (auto* error_box = qobject_cast<QMessageBox*>(box)) {
-    if (observer_.error) observer_.error(AnsiFromQString(error_box->text()).bytes());
-  } else if (const auto* message = box->findChild<QLabel*>(QStringLiteral("Message"))) {
-    if (observer_.notice) observer_.notice(AnsiFromQString(message->text()).bytes());
-  }
-  for (QPushButton* button : box->findChildren<QPushButton*>()) {
-    if (button->text().remove(u'&') == QLatin1String("OK")) {
-      QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
-      break;
-    }
+  if (const std::optional<BoxParts> parts = ReadBox(box)) {
+    const auto& report = parts->error ? observer_.error : observer_.notice;
+    if (report) report(AnsiFromQString(parts->text).bytes());
+    if (QAbstractButton* ok = parts->ok)
+      QTest::mouseClick(ok, Qt::LeftButton, {}, ok->rect().center());
   }
   if (box->isVisible()) box->reject();  // never leave the replay waiting
 }
