@@ -1,9 +1,7 @@
 #include "window_target.h"
 
+#include <QAbstractButton>
 #include <QDialog>
-#include <QLabel>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QTimer>
 #include <QtTest>
 
@@ -15,30 +13,11 @@
 #include "calculator/start_up.h"
 #include "class_library/application.h"
 #include "class_library/cp932_text.h"
+#include "class_library/message_dialog.h"
 #include "platform/wayland_exit.h"
 #include "target_factory.h"
 
 namespace replay {
-namespace {
-
-// The keys' members in the order of the key captions: Button1 .. Button17.
-constexpr TButton* TForm1::*kKeyMembers[] = {
-    &TForm1::Button1,  &TForm1::Button2,  &TForm1::Button3,  &TForm1::Button4,
-    &TForm1::Button5,  &TForm1::Button6,  &TForm1::Button7,  &TForm1::Button8,
-    &TForm1::Button9,  &TForm1::Button10, &TForm1::Button11, &TForm1::Button12,
-    &TForm1::Button13, &TForm1::Button14, &TForm1::Button15, &TForm1::Button16,
-    &TForm1::Button17,
-};
-static_assert(std::size(kKeyMembers) == std::size(calc::kKeyCaptions));
-
-TButton* KeyOf(TForm1& form, calc::Key key) {
-  for (size_t i = 0; i < std::size(calc::kKeyCaptions); ++i)
-    if (calc::kKeyCaptions[i].key == key) return form.*kKeyMembers[i];
-  return nullptr;
-}
-
-}  // namespace
-
 namespace {
 
 // While Qt connects to its platform: the platform's name, and the first
@@ -100,16 +79,11 @@ bool WindowTarget::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void WindowTarget::TakeBox(QDialog* box) {
-  if (auto* error_box = qobject_cast<QMessageBox*>(box)) {
-    if (observer_.error) observer_.error(AnsiFromQString(error_box->text()).bytes());
-  } else if (const auto* message = box->findChild<QLabel*>(QStringLiteral("Message"))) {
-    if (observer_.notice) observer_.notice(AnsiFromQString(message->text()).bytes());
-  }
-  for (QPushButton* button : box->findChildren<QPushButton*>()) {
-    if (button->text().remove(u'&') == QLatin1String("OK")) {
-      QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
-      break;
-    }
+  if (const std::optional<BoxParts> parts = ReadBox(box)) {
+    const auto& report = parts->error ? observer_.error : observer_.notice;
+    if (report) report(AnsiFromQString(parts->text).bytes());
+    if (QAbstractButton* ok = parts->ok)
+      QTest::mouseClick(ok, Qt::LeftButton, {}, ok->rect().center());
   }
   if (box->isVisible()) box->reject();  // never leave the replay waiting
 }
@@ -122,7 +96,7 @@ void WindowTarget::Finish(int status) {
 }
 
 void WindowTarget::Click(calc::Key key) {
-  TButton* button = KeyOf(*form_, key);
+  TButton* button = form_->KeyButton(key);
   const QPoint centre = button->rect().center();
   QTest::mousePress(button, Qt::LeftButton, {}, centre);
   QTest::mouseRelease(button, Qt::LeftButton, {}, centre);

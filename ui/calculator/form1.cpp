@@ -10,42 +10,48 @@
 
 namespace {
 
-// One control of the window, in creation and tab order. Positions and sizes
-// are in pixels at 96 pixels per inch, relative to the client area.
-struct ControlRow {
-  TEdit* TForm1::*edit;      // the display's member, or null
-  TButton* TForm1::*button;  // a key's member, or null
-  int left, top, width, height;
-  const char* caption;  // UTF-8
-  int own_font_height;  // 0: the window's font
-  void (TForm1::*handler)(TObject* sender);  // the display's OnExit or a key's OnClick
-};
+using calc::Key;
 
 constexpr int kBigFont = 19;
 
 // clang-format off
-constexpr ControlRow kLayout[] = {
-  // display          key                 Left  Top Width Height Caption Font     Event
-  {&TForm1::Edit1,  nullptr,            56,  16, 153, 20, "",       0,        &TForm1::Edit1Exit},
-  {nullptr, &TForm1::Button1,            8, 168,  75, 25, "+",      kBigFont, &TForm1::Button1Click},
-  {nullptr, &TForm1::Button2,          168, 168,  73, 25, "=",      kBigFont, &TForm1::Button2Click},
-  {nullptr, &TForm1::Button3,           80, 168,  75, 25, "×",      0,        &TForm1::Button3Click},
-  {nullptr, &TForm1::Button4,            8, 192,  75, 25, "-",      kBigFont, &TForm1::Button4Click},
-  {nullptr, &TForm1::Button5,           80, 192,  75, 25, "÷",      0,        &TForm1::Button5Click},
-  {nullptr, &TForm1::Button6,          168, 200,  73, 25, "AC",     0,        &TForm1::Button6Click},
-  {nullptr, &TForm1::Button7,            8,  48,  75, 25, "7",      0,        &TForm1::Button7Click},
-  {nullptr, &TForm1::Button8,           88,  48,  75, 25, "8",      0,        &TForm1::Button8Click},
-  {nullptr, &TForm1::Button9,          168,  48,  75, 25, "9",      0,        &TForm1::Button9Click},
-  {nullptr, &TForm1::Button10,           8,  72,  75, 25, "4",      0,        &TForm1::Button10Click},
-  {nullptr, &TForm1::Button11,          88,  72,  75, 25, "5",      0,        &TForm1::Button11Click},
-  {nullptr, &TForm1::Button12,         168,  72,  75, 25, "6",      0,        &TForm1::Button12Click},
-  {nullptr, &TForm1::Button13,           8,  96,  75, 25, "1",      0,        &TForm1::Button13Click},
-  {nullptr, &TForm1::Button14,          88,  96,  75, 25, "2",      0,        &TForm1::Button14Click},
-  {nullptr, &TForm1::Button15,         168,  96,  75, 25, "3",      0,        &TForm1::Button15Click},
-  {nullptr, &TForm1::Button16,           8, 120, 153, 25, "0",      0,        &TForm1::Button16Click},
-  {nullptr, &TForm1::Button17,         168, 120,  75, 25, ".",      0,        &TForm1::Button17Click},
+constexpr Form1Control kLayout[] = {
+  // Name     Display          Button              Key              Left  Top Width Ht Caption Font      Event
+  {"Edit1",    &TForm1::Edit1,  nullptr,            std::nullopt,     56,  16, 153, 20, "",     0,        &TForm1::Edit1Exit},
+  {"Button1",  nullptr,         &TForm1::Button1,   Key::Plus,         8, 168,  75, 25, "+",    kBigFont, &TForm1::Button1Click},
+  {"Button2",  nullptr,         &TForm1::Button2,   Key::Equals,     168, 168,  73, 25, "=",    kBigFont, &TForm1::Button2Click},
+  {"Button3",  nullptr,         &TForm1::Button3,   Key::Times,       80, 168,  75, 25, "×",    0,        &TForm1::Button3Click},
+  {"Button4",  nullptr,         &TForm1::Button4,   Key::Minus,        8, 192,  75, 25, "-",    kBigFont, &TForm1::Button4Click},
+  {"Button5",  nullptr,         &TForm1::Button5,   Key::Divide,      80, 192,  75, 25, "÷",    0,        &TForm1::Button5Click},
+  {"Button6",  nullptr,         &TForm1::Button6,   Key::AllClear,   168, 200,  73, 25, "AC",   0,        &TForm1::Button6Click},
+  {"Button7",  nullptr,         &TForm1::Button7,   Key::Digit7,       8,  48,  75, 25, "7",    0,        &TForm1::Button7Click},
+  {"Button8",  nullptr,         &TForm1::Button8,   Key::Digit8,      88,  48,  75, 25, "8",    0,        &TForm1::Button8Click},
+  {"Button9",  nullptr,         &TForm1::Button9,   Key::Digit9,     168,  48,  75, 25, "9",    0,        &TForm1::Button9Click},
+  {"Button10", nullptr,         &TForm1::Button10,  Key::Digit4,       8,  72,  75, 25, "4",    0,        &TForm1::Button10Click},
+  {"Button11", nullptr,         &TForm1::Button11,  Key::Digit5,      88,  72,  75, 25, "5",    0,        &TForm1::Button11Click},
+  {"Button12", nullptr,         &TForm1::Button12,  Key::Digit6,     168,  72,  75, 25, "6",    0,        &TForm1::Button12Click},
+  {"Button13", nullptr,         &TForm1::Button13,  Key::Digit1,       8,  96,  75, 25, "1",    0,        &TForm1::Button13Click},
+  {"Button14", nullptr,         &TForm1::Button14,  Key::Digit2,      88,  96,  75, 25, "2",    0,        &TForm1::Button14Click},
+  {"Button15", nullptr,         &TForm1::Button15,  Key::Digit3,     168,  96,  75, 25, "3",    0,        &TForm1::Button15Click},
+  {"Button16", nullptr,         &TForm1::Button16,  Key::Digit0,       8, 120, 153, 25, "0",    0,        &TForm1::Button16Click},
+  {"Button17", nullptr,         &TForm1::Button17,  Key::Point,      168, 120,  75, 25, ".",    0,        &TForm1::Button17Click},
 };
 // clang-format on
+
+// Every button is one of the calculator's keys, and every key has one button:
+// a key can then be found by its button and a button by its key.
+constexpr bool EachKeyHasOneButton() {
+  std::size_t buttons = 0;
+  for (const Form1Control& row : kLayout) {
+    if (row.button == nullptr) continue;
+    if (!row.key) return false;
+    for (const Form1Control& other : kLayout)
+      if (&other != &row && other.key == row.key) return false;
+    ++buttons;
+  }
+  return buttons == std::size(calc::kKeyCaptions);
+}
+static_assert(EachKeyHasOneButton());
 
 QFont FontOfHeight(int pixels) {
   QFont font(kDesignFontName);
@@ -67,7 +73,7 @@ void TForm1::LoadLayout() {
   setFont(FontOfHeight(scale.TextHeight()));
 
   QWidget* previous = nullptr;
-  for (const ControlRow& row : kLayout) {
+  for (const Form1Control& row : kLayout) {
     QWidget* control = nullptr;
     const TNotifyEvent event = [this, handler = row.handler](TObject* sender) {
       (this->*handler)(sender);
@@ -85,8 +91,8 @@ void TForm1::LoadLayout() {
       button->SetCaption(QString::fromUtf8(row.caption));
       // What a key writes into the display is spoken where the focus stays.
       button->OnClick = AnnouncingDisplayChange(event, Edit1);
-      button->setAccessibleName(SpokenKeyName(button->Caption()));
-      button->setAccessibleDescription(SpokenKeyDescription(button->Caption()));
+      button->setAccessibleName(SpokenKeyName(*row.key));
+      button->setAccessibleDescription(SpokenKeyDescription(*row.key));
       this->*row.button = button;
       control = button;
     }
@@ -95,6 +101,19 @@ void TForm1::LoadLayout() {
     if (previous != nullptr) setTabOrder(previous, control);
     previous = control;
   }
+}
+
+std::span<const Form1Control> TForm1::Layout() { return kLayout; }
+
+QWidget* TForm1::Control(const Form1Control& row) const {
+  if (row.edit != nullptr) return this->*row.edit;
+  return this->*row.button;
+}
+
+TButton* TForm1::KeyButton(calc::Key key) const {
+  for (const Form1Control& row : kLayout)
+    if (row.key == key) return this->*row.button;
+  return nullptr;
 }
 
 void TForm1::Button1Click(TObject*) { calculator_.Plus(); }

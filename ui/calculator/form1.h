@@ -1,9 +1,28 @@
 #pragma once
 
+#include <optional>
+#include <span>
+
 #include "calc/calculator.h"
+#include "calc/keys.h"
 #include "class_library/button.h"
 #include "class_library/edit.h"
 #include "class_library/form.h"
+
+class TForm1;
+
+// One control of Form1 as designed. Positions and sizes are in pixels at 96
+// pixels per inch, relative to the client area.
+struct Form1Control {
+  const char* name;               // as the member is named
+  TEdit* TForm1::*edit;           // the display's member, or null
+  TButton* TForm1::*button;       // a key's member, or null
+  std::optional<calc::Key> key;   // the calculator's key that the button is
+  int left, top, width, height;
+  const char* caption;            // UTF-8
+  int own_font_height;            // 0: the window's font
+  void (TForm1::*handler)(TObject* sender);  // the display's OnExit or a key's OnClick
+};
 
 // The calculator's window "Form1": the display Edit1 and the seventeen keys
 // Button1 .. Button17, each key's click and the display's exit handed to the
@@ -30,6 +49,14 @@ class TForm1 : public TForm, public calc::Window {
   TButton* Button15 = nullptr;
   TButton* Button16 = nullptr;
   TButton* Button17 = nullptr;
+
+  // Every control as designed, in creation and tab order: the display, then
+  // each key once.
+  static std::span<const Form1Control> Layout();
+  // The control that `row` of Layout() made.
+  QWidget* Control(const Form1Control& row) const;
+  // The button of the calculator's `key`.
+  TButton* KeyButton(calc::Key key) const;
 
   // Accumulator, PendingOp, EntryValue and PointState.
   const calc::Calculator& Registers() const { return calculator_; }

@@ -12,22 +12,22 @@
 
 namespace {
 
-// The keys that are not digits, by caption (UTF-8).
+// The keys that are not digits.
 struct KeyWords {
-  const char* caption;
+  calc::Key key;
   const char* name;
   const char* description;
 };
 
 // clang-format off
 constexpr KeyWords kKeyWords[] = {
-  {"+",  QT_TRANSLATE_NOOP("SpokenNames", "Plus"),          QT_TRANSLATE_NOOP("SpokenNames", "Adds the next number")},
-  {"-",  QT_TRANSLATE_NOOP("SpokenNames", "Minus"),         QT_TRANSLATE_NOOP("SpokenNames", "Subtracts the next number")},
-  {"×",  QT_TRANSLATE_NOOP("SpokenNames", "Times"),         QT_TRANSLATE_NOOP("SpokenNames", "Multiplies by the next number")},
-  {"÷",  QT_TRANSLATE_NOOP("SpokenNames", "Divided by"),    QT_TRANSLATE_NOOP("SpokenNames", "Divides by the next number")},
-  {"=",  QT_TRANSLATE_NOOP("SpokenNames", "Equals"),        QT_TRANSLATE_NOOP("SpokenNames", "Shows the result")},
-  {"AC", QT_TRANSLATE_NOOP("SpokenNames", "All clear"),     QT_TRANSLATE_NOOP("SpokenNames", "Clears the display and the calculation")},
-  {".",  QT_TRANSLATE_NOOP("SpokenNames", "Decimal point"), ""},
+  {calc::Key::Plus,      QT_TRANSLATE_NOOP("SpokenNames", "Plus"),          QT_TRANSLATE_NOOP("SpokenNames", "Adds the next number")},
+  {calc::Key::Minus,     QT_TRANSLATE_NOOP("SpokenNames", "Minus"),         QT_TRANSLATE_NOOP("SpokenNames", "Subtracts the next number")},
+  {calc::Key::Times,     QT_TRANSLATE_NOOP("SpokenNames", "Times"),         QT_TRANSLATE_NOOP("SpokenNames", "Multiplies by the next number")},
+  {calc::Key::Divide,    QT_TRANSLATE_NOOP("SpokenNames", "Divided by"),    QT_TRANSLATE_NOOP("SpokenNames", "Divides by the next number")},
+  {calc::Key::Equals,    QT_TRANSLATE_NOOP("SpokenNames", "Equals"),        QT_TRANSLATE_NOOP("SpokenNames", "Shows the result")},
+  {calc::Key::AllClear,  QT_TRANSLATE_NOOP("SpokenNames", "All clear"),     QT_TRANSLATE_NOOP("SpokenNames", "Clears the display and the calculation")},
+  {calc::Key::Point,     QT_TRANSLATE_NOOP("SpokenNames", "Decimal point"), ""},
 };
 // clang-format on
 
@@ -68,10 +68,17 @@ QString WithoutFinalPeriod(QString text) {
   return text;
 }
 
-const KeyWords* WordsFor(const QString& caption) {
+const KeyWords* WordsFor(calc::Key key) {
   for (const KeyWords& words : kKeyWords)
-    if (caption == QString::fromUtf8(words.caption)) return &words;
+    if (words.key == key) return &words;
   return nullptr;
+}
+
+// A digit's caption, the digit itself, is its name.
+QString CaptionOf(calc::Key key) {
+  for (const calc::KeyCaption& row : calc::kKeyCaptions)
+    if (row.key == key) return QString::fromUtf8(row.utf8);
+  return QString();
 }
 
 QString Translated(const char* text) {
@@ -80,13 +87,13 @@ QString Translated(const char* text) {
 
 }  // namespace
 
-QString SpokenKeyName(const QString& caption) {
-  const KeyWords* words = WordsFor(caption);
-  return words != nullptr ? Translated(words->name) : caption;
+QString SpokenKeyName(calc::Key key) {
+  const KeyWords* words = WordsFor(key);
+  return words != nullptr ? Translated(words->name) : CaptionOf(key);
 }
 
-QString SpokenKeyDescription(const QString& caption) {
-  const KeyWords* words = WordsFor(caption);
+QString SpokenKeyDescription(calc::Key key) {
+  const KeyWords* words = WordsFor(key);
   return words != nullptr ? Translated(words->description) : QString();
 }
 

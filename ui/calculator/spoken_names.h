@@ -2,14 +2,16 @@
 
 #include <QString>
 
+#include "calc/keys.h"
+
 // What a screen reader says for the window's controls, in the user's
 // language: the keys' captions are symbols that speech renders poorly.
 
 // The key's accessible name: its digit for a digit key, a word for the
 // others ("Plus" for "+").
-QString SpokenKeyName(const QString& caption);
+QString SpokenKeyName(calc::Key key);
 // A short note of what the key does; empty where its name says it all.
-QString SpokenKeyDescription(const QString& caption);
+QString SpokenKeyDescription(calc::Key key);
 
 // What the window is, beside its caption "Form1".
 QString SpokenWindowDescription();

@@ -2,7 +2,6 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
-#include <QLabel>
 #include <QMessageBox>
 
 #include "class_library/accessible_display.h"
@@ -58,9 +57,8 @@ class AccessibleBox : public QAccessibleWidget {
  private:
   // Read when asked: the interface may be made before the text is set.
   QString Message() const {
-    if (const auto* box = qobject_cast<const QMessageBox*>(widget())) return box->text();
-    const auto* label = widget()->findChild<QLabel*>(QStringLiteral("Message"));
-    return label != nullptr ? label->text() : QString();
+    const std::optional<BoxParts> box = ReadBox(widget());
+    return box ? box->text : QString();
   }
 };
 

@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -26,9 +27,9 @@ int LongestLineWidth(const QFontMetrics& metrics, const QString& text) {
 
 TMessageForm::TMessageForm(const QString& caption, const QString& text)
     : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      message_(new QLabel(this)),
-      ok_(new QPushButton(QStringLiteral("OK"), this)) {
+                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
+  message_ = new QLabel(this);
+  ok_ = new QPushButton(QStringLiteral("OK"), this);
   setWindowTitle(caption);
 
   message_->setObjectName(QStringLiteral("Message"));
@@ -65,6 +66,19 @@ void TMessageForm::showEvent(QShowEvent* event) {
   // Screen readers announce it as they do a message box.
   QAccessibleEvent alert(this, QAccessible::Alert);
   QAccessible::updateAccessibility(&alert);
+}
+
+std::optional<BoxParts> ReadBox(QWidget* box) {
+  if (const auto* dialog = dynamic_cast<const TMessageForm*>(box)) {
+    const QLabel* label = dialog->Message();
+    return BoxParts{false, label != nullptr ? label->text() : QString(), label, dialog->Ok()};
+  }
+  if (auto* error_box = qobject_cast<QMessageBox*>(box)) {
+    // Qt's own name for the label of a message box's text.
+    const auto* label = error_box->findChild<const QLabel*>(QStringLiteral("qt_msgbox_label"));
+    return BoxParts{true, error_box->text(), label, error_box->button(QMessageBox::Ok)};
+  }
+  return std::nullopt;
 }
 
 void ShowMessage(const calc::AnsiString& message) {

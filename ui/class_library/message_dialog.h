@@ -1,9 +1,12 @@
 #pragma once
 
+#include <optional>
+
 #include <QDialog>
 
 #include "calc/ansi_string.h"
 
+class QAbstractButton;
 class QLabel;
 class QPushButton;
 
@@ -15,13 +18,30 @@ class TMessageForm : public QDialog {
  public:
   TMessageForm(const QString& caption, const QString& text);
 
+  const QLabel* Message() const { return message_; }
+  QPushButton* Ok() const { return ok_; }
+
  protected:
   void showEvent(QShowEvent* event) override;  // centres it on the screen
 
  private:
-  QLabel* message_;
-  QPushButton* ok_;
+  // Null until made: accessibility may ask while the dialog is being built.
+  QLabel* message_ = nullptr;
+  QPushButton* ok_ = nullptr;
 };
+
+// What a box that the program shows holds: the message dialog above or the
+// error box (a QMessageBox, error_box.h). Screen readers, the replay and the
+// tests read boxes through this alone.
+struct BoxParts {
+  bool error = false;             // the error box, not the message dialog
+  QString text;                   // the message as the box shows it
+  const QLabel* label = nullptr;  // the label that shows it
+  QAbstractButton* ok = nullptr;  // the OK button
+};
+
+// The parts of `box`; nothing for a widget that is neither box.
+std::optional<BoxParts> ReadBox(QWidget* box);
 
 // Shows `message` (code page 932) unchanged in a TMessageForm captioned with
 // the application's title; returns when the user has closed it.

@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QTextLayout>
 
+#include "class_library/message_dialog.h"
+
 ModalBoxes::ModalBoxes() : closer_(&ModalBoxes::ClickOk) {
   timer_.setInterval(10);
   connect(&timer_, &QTimer::timeout, this, [this] { Poll(); });
@@ -19,8 +21,8 @@ QList<ModalBoxes::Box> ModalBoxes::Take() {
 }
 
 void ModalBoxes::ClickOk(QWidget* box) {
-  for (QPushButton* button : box->findChildren<QPushButton*>())
-    if (button->text().remove(u'&') == QLatin1String("OK")) return button->click();
+  if (const std::optional<BoxParts> parts = ReadBox(box); parts && parts->ok != nullptr)
+    return parts->ok->click();
   box->close();
 }
 
@@ -60,18 +62,15 @@ void ModalBoxes::Poll() {
     if (auto* push = qobject_cast<QPushButton*>(button); push && push->isDefault())
       seen.default_button = button->text().remove(u'&');
   }
-  const QLabel* label = nullptr;
-  if (auto* message_box = qobject_cast<QMessageBox*>(box)) {
-    seen.kind = QStringLiteral("error box");
-    seen.text = message_box->text();
-    seen.icon = message_box->icon();
-    label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+  const std::optional<BoxParts> parts = ReadBox(box);
+  if (parts) {
+    seen.kind = parts->error ? QStringLiteral("error box") : QStringLiteral("message dialog");
+    seen.text = parts->text;
   } else {
-    seen.kind = QStringLiteral("message dialog");
-    label = box->findChild<QLabel*>(QStringLiteral("Message"));
-    if (label != nullptr) seen.text = label->text();
+    seen.kind = QStringLiteral("unknown box");
   }
-  if (label != nullptr) {
+  if (auto* message_box = qobject_cast<QMessageBox*>(box)) seen.icon = message_box->icon();
+  if (const QLabel* label = parts ? parts->label : nullptr) {
     seen.text_rect = QRect(label->mapToGlobal(QPoint(0, 0)), label->size());
     seen.text_lines = LinesOf(label);
   }

@@ -16,7 +16,7 @@
 class ModalBoxes : public QObject {
  public:
   struct Box {
-    QString kind;  // "error box" (a QMessageBox) or "message dialog"
+    QString kind;  // "error box", "message dialog" or "unknown box"
     QString title;
     QString text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;

@@ -2,10 +2,13 @@
 // the calculator, checked against the engine behind a window without a screen.
 #include <bit>
 #include <cstdint>
+#include <optional>
 #include <random>
 
+#include <QFile>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QRegularExpression>
 #include <QScrollBar>
 
 #include "calc/error_texts.h"
@@ -16,10 +19,81 @@
 #include "testing/form_fixture.h"
 #include "testing/ui_test_main.h"
 
+namespace {
+
+// One control as designed, from the fixture beside this test: the layout
+// table must agree with it, so that a slip in either shows.
+struct DesignedControl {
+  QString name;
+  QRect geometry;  // at 96 pixels per inch
+  QString caption;
+  int own_font_height = 0;  // 0: the window's font
+  std::optional<calc::Key> key;
+};
+
+// The key that the replay scripts name `name`; "none" is no key. Sets `ok`
+// to false for a name that is no key.
+std::optional<calc::Key> KeyNamed(const QString& name, bool& ok) {
+  if (name == u"none") return std::nullopt;
+  const std::optional<calc::Key> key = calc::KeyFromCaption(name.toStdString());
+  ok = ok && key.has_value();
+  return key;
+}
+
+// How the engine names `key` (its UTF-8 caption), "none" for no key.
+QString KeyName(std::optional<calc::Key> key) {
+  if (key)
+    for (const calc::KeyCaption& row : calc::kKeyCaptions)
+      if (row.key == *key) return QString::fromUtf8(row.utf8);
+  return QStringLiteral("none");
+}
+
+// The fixture's rows, or the reason it cannot be read.
+QString ReadDesign(const QString& path, QList<DesignedControl>& design) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return path + ": " + file.errorString();
+  const QString text = QString::fromUtf8(file.readAll());
+  const QStringList lines = text.split(u'\n');
+  for (int number = 1; number <= lines.size(); ++number) {
+    const QString line = lines[number - 1].trimmed();
+    if (line.isEmpty() || line.startsWith(u'#')) continue;
+    const QStringList fields = line.split(QRegularExpression(QStringLiteral("\\s+")));
+    bool ok = fields.size() == 8;
+    if (ok) {
+      DesignedControl control;
+      control.name = fields[0];
+      int figures[4];
+      for (int i = 0; i < 4; ++i) {
+        bool figure_ok = false;
+        figures[i] = fields[1 + i].toInt(&figure_ok);
+        ok = ok && figure_ok;
+      }
+      control.geometry = QRect(figures[0], figures[1], figures[2], figures[3]);
+      control.caption = fields[5] == u"none" ? QString() : fields[5];
+      if (fields[6] != u"window") {
+        bool font_ok = false;
+        control.own_font_height = fields[6].toInt(&font_ok);
+        ok = ok && font_ok && control.own_font_height > 0;
+      }
+      control.key = KeyNamed(fields[7], ok);
+      design << control;
+    }
+    if (!ok) return QStringLiteral("%1:%2: not a control: %3").arg(path).arg(number).arg(line);
+  }
+  if (design.isEmpty()) return path + ": no controls";
+  return QString();
+}
+
+}  // namespace
+
 class TestForm1 : public FormFixture {
   Q_OBJECT
 
  private slots:
+  void initTestCase() {
+    const QString error = ReadDesign(QStringLiteral(DENTAKU_FORM1_LAYOUT), design_);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+  }
   void init() { StartForm(); }
   void cleanup() { EndForm(); }
 
@@ -39,13 +113,18 @@ class TestForm1 : public FormFixture {
 
  private:
   QList<QWidget*> Controls() const;
+  // The design's font height for `control` at `scale`.
+  static int FontPixels(const DesignedControl& control, const LayoutScale& scale) {
+    return control.own_font_height != 0 ? scale(control.own_font_height) : scale.TextHeight();
+  }
+
+  QList<DesignedControl> design_;
 };
 
 QList<QWidget*> TestForm1::Controls() const {
-  return {form->Edit1,    form->Button1,  form->Button2,  form->Button3,  form->Button4,
-          form->Button5,  form->Button6,  form->Button7,  form->Button8,  form->Button9,
-          form->Button10, form->Button11, form->Button12, form->Button13, form->Button14,
-          form->Button15, form->Button16, form->Button17};
+  QList<QWidget*> controls;
+  for (const Form1Control& row : TForm1::Layout()) controls << form->Control(row);
+  return controls;
 }
 
 void TestForm1::windowHasItsDesignedCaptionPlaceAndSize() {
@@ -59,49 +138,42 @@ void TestForm1::windowHasItsDesignedCaptionPlaceAndSize() {
 
 void TestForm1::controlsHaveTheirDesignedGeometryCaptionAndFont_data() {
   QTest::addColumn<int>("index");
-  QTest::addColumn<QRect>("geometry");
-  QTest::addColumn<QString>("caption");
-  QTest::addColumn<int>("font_pixels");
-
-  QTest::newRow("Edit1") << 0 << QRect(56, 16, 153, 20) << QString() << 12;
-  QTest::newRow("Button1 +") << 1 << QRect(8, 168, 75, 25) << "+" << 19;
-  QTest::newRow("Button2 =") << 2 << QRect(168, 168, 73, 25) << "=" << 19;
-  QTest::newRow("Button3 ×") << 3 << QRect(80, 168, 75, 25) << "×" << 12;
-  QTest::newRow("Button4 -") << 4 << QRect(8, 192, 75, 25) << "-" << 19;
-  QTest::newRow("Button5 ÷") << 5 << QRect(80, 192, 75, 25) << "÷" << 12;
-  QTest::newRow("Button6 AC") << 6 << QRect(168, 200, 73, 25) << "AC" << 12;
-  QTest::newRow("Button7 7") << 7 << QRect(8, 48, 75, 25) << "7" << 12;
-  QTest::newRow("Button8 8") << 8 << QRect(88, 48, 75, 25) << "8" << 12;
-  QTest::newRow("Button9 9") << 9 << QRect(168, 48, 75, 25) << "9" << 12;
-  QTest::newRow("Button10 4") << 10 << QRect(8, 72, 75, 25) << "4" << 12;
-  QTest::newRow("Button11 5") << 11 << QRect(88, 72, 75, 25) << "5" << 12;
-  QTest::newRow("Button12 6") << 12 << QRect(168, 72, 75, 25) << "6" << 12;
-  QTest::newRow("Button13 1") << 13 << QRect(8, 96, 75, 25) << "1" << 12;
-  QTest::newRow("Button14 2") << 14 << QRect(88, 96, 75, 25) << "2" << 12;
-  QTest::newRow("Button15 3") << 15 << QRect(168, 96, 75, 25) << "3" << 12;
-  QTest::newRow("Button16 0") << 16 << QRect(8, 120, 153, 25) << "0" << 12;
-  QTest::newRow("Button17 .") << 17 << QRect(168, 120, 75, 25) << "." << 12;
+  for (int index = 0; index < design_.size(); ++index) {
+    const DesignedControl& control = design_[index];
+    const QString caption = control.caption.isEmpty() ? QString() : u' ' + control.caption;
+    QTest::newRow(qPrintable(control.name + caption)) << index;
+  }
 }
 
+// The table is checked against the design, and the window against both: the
+// table as read and the design's own figures.
 void TestForm1::controlsHaveTheirDesignedGeometryCaptionAndFont() {
   QFETCH(int, index);
-  QFETCH(QRect, geometry);
-  QFETCH(QString, caption);
-  QFETCH(int, font_pixels);
+  const DesignedControl& designed = design_[index];
+  QCOMPARE(TForm1::Layout().size(), static_cast<std::size_t>(design_.size()));
+  const Form1Control& row = TForm1::Layout()[index];
+  QCOMPARE(QString::fromUtf8(row.name), designed.name);
+  QCOMPARE(QRect(row.left, row.top, row.width, row.height), designed.geometry);
+  QCOMPARE(QString::fromUtf8(row.caption), designed.caption);
+  QCOMPARE(row.own_font_height, designed.own_font_height);
+  QCOMPARE(KeyName(row.key), KeyName(designed.key));
 
-  QWidget* control = Controls().at(index);
+  QWidget* control = form->Control(row);
   QCOMPARE(control->parentWidget(), form.get());
-  QCOMPARE(control->geometry(), geometry);
-  QCOMPARE(control->font().pixelSize(), font_pixels);
+  QCOMPARE(control->geometry(), designed.geometry);
+  QCOMPARE(control->font().pixelSize(), FontPixels(designed, LayoutScale(96)));
   QVERIFY(control->isVisible());
   QVERIFY(control->isEnabled());
   if (auto* key = dynamic_cast<TButton*>(control)) {
-    QCOMPARE(key->Caption(), caption);
-    // The caption agrees with the engine's name for the key in that place.
-    QCOMPARE(caption, QString::fromUtf8(calc::kKeyCaptions[index - 1].utf8));
+    QCOMPARE(key->Caption(), designed.caption);
+    // The caption agrees with the engine's name for the key it stands for.
+    QCOMPARE(key->Caption(), KeyName(row.key));
+    QCOMPARE(form->KeyButton(*row.key), key);
     QVERIFY(!key->isDefault());
     QVERIFY(key->shortcut().isEmpty());
   } else {
+    QCOMPARE(control, form->Edit1);
+    QVERIFY(!row.key);
     QCOMPARE(form->Edit1->MaxLength(), 13);
     QVERIFY(!form->Edit1->isReadOnly());
     QCOMPARE(form->Edit1->echoMode(), QLineEdit::Normal);
@@ -126,6 +198,15 @@ void TestForm1::layoutFollowsTheScreenResolution() {
            QRect(scale(8), scale(120), scale(153), scale(25)));
   QCOMPARE(form->Button6->geometry().translated(scrolled),
            QRect(scale(168), scale(200), scale(73), scale(25)));
+  for (int index = 0; index < design_.size(); ++index) {
+    const DesignedControl& designed = design_[index];
+    const QRect& at_96 = designed.geometry;
+    QWidget* control = Controls().value(index);
+    QVERIFY2(control != nullptr, qPrintable(designed.name));
+    QCOMPARE(control->geometry().translated(scrolled),
+             QRect(scale(at_96.x()), scale(at_96.y()), scale(at_96.width()), scale(at_96.height())));
+    QCOMPARE(control->font().pixelSize(), FontPixels(designed, scale));
+  }
   // The window keeps its designed size; scroll bars make up for the rest.
   QCOMPARE(form->size(), QSize(252, 236));
   QCOMPARE(form->HorizontalScrollBar()->isVisible(), scale(243) > 252);
@@ -246,20 +327,19 @@ void TestForm1::keysAndTypingMatchTheEngine() {
                                   QStringFromAnsi(text)};
   });
 
-  const QList<TButton*> keys = {form->Button1,  form->Button2,  form->Button3,  form->Button4,
-                                form->Button5,  form->Button6,  form->Button7,  form->Button8,
-                                form->Button9,  form->Button10, form->Button11, form->Button12,
-                                form->Button13, form->Button14, form->Button15, form->Button16,
-                                form->Button17};
+  QList<const Form1Control*> keys;
+  for (const Form1Control& row : TForm1::Layout())
+    if (row.button != nullptr) keys << &row;
   const QStringList pieces = {"1", "0", "5", ".", "e", "9", "-", "+", " ", "x", "１", "€", "3"};
   std::mt19937 random(seed);
   for (int step = 0; step < 150; ++step) {
     QString action;
     if (random() % 5 != 0) {
-      const int index = static_cast<int>(random() % keys.size());
-      action = "click " + keys[index]->Caption();
-      Click(keys[index]);
-      engine.Click(calc::kKeyCaptions[index].key);
+      const Form1Control& key = *keys[static_cast<int>(random() % keys.size())];
+      TButton* button = form.get()->*key.button;
+      action = "click " + button->Caption();
+      Click(button);
+      engine.Click(*key.key);
     } else {
       QString typed;
       for (int length = static_cast<int>(random() % 16); length > 0; --length)

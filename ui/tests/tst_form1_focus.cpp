@@ -38,11 +38,11 @@ class TestForm1Focus : public FormFixture {
   void pressIntoTheInactiveWindowActivatesItFirst();
 
  private:
+  // The controls in the layout table's order, which tst_form1 holds to the design.
   QList<QWidget*> TabOrder() const {
-    return {form->Edit1,    form->Button1,  form->Button2,  form->Button3,  form->Button4,
-            form->Button5,  form->Button6,  form->Button7,  form->Button8,  form->Button9,
-            form->Button10, form->Button11, form->Button12, form->Button13, form->Button14,
-            form->Button15, form->Button16, form->Button17};
+    QList<QWidget*> order;
+    for (const Form1Control& row : TForm1::Layout()) order << form->Control(row);
+    return order;
   }
   TButton* Key(int tab_index) const { return static_cast<TButton*>(TabOrder().at(tab_index)); }
   bool AllSelected() const {

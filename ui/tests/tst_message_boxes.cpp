@@ -12,6 +12,8 @@
 #include "testing/form_fixture.h"
 #include "testing/ui_test_main.h"
 
+Q_DECLARE_METATYPE(calc::Key)
+
 namespace {
 
 calc::AnsiString Cp932(const QString& text) { return calc::Cp932FromUtf8(text.toStdString()); }
@@ -222,23 +224,22 @@ void TestMessageBoxes::overflowIsReported() {
 
 // 1 ÷ 0 and then a key that evaluates: its notice, then the rest of its work.
 void TestMessageBoxes::zeroDivisorNoticeLeavesTheFocusWhereTheKeyPutsIt_data() {
-  QTest::addColumn<int>("key");
+  QTest::addColumn<calc::Key>("key");
   QTest::addColumn<QString>("notice");
   QTest::addColumn<bool>("display_focused");
-  QTest::newRow("=") << 2 << "出ないよ？" << false;
-  QTest::newRow("+") << 1 << "だめー" << true;
-  QTest::newRow("×") << 3 << "むりー" << true;
-  QTest::newRow("-") << 4 << "あかん" << true;
-  QTest::newRow("÷") << 5 << "計算できね" << true;
+  QTest::newRow("=") << calc::Key::Equals << "出ないよ？" << false;
+  QTest::newRow("+") << calc::Key::Plus << "だめー" << true;
+  QTest::newRow("×") << calc::Key::Times << "むりー" << true;
+  QTest::newRow("-") << calc::Key::Minus << "あかん" << true;
+  QTest::newRow("÷") << calc::Key::Divide << "計算できね" << true;
 }
 
 void TestMessageBoxes::zeroDivisorNoticeLeavesTheFocusWhereTheKeyPutsIt() {
-  QFETCH(int, key);
+  QFETCH(calc::Key, key);
   QFETCH(QString, notice);
   QFETCH(bool, display_focused);
-  const QList<TButton*> keys = {nullptr,       form->Button1, form->Button2,
-                                form->Button3, form->Button4, form->Button5};
-  for (TButton* pressed : {form->Button13, form->Button5, form->Button16, keys[key]})
+  TButton* const evaluating = form->KeyButton(key);
+  for (TButton* pressed : {form->Button13, form->Button5, form->Button16, evaluating})
     Click(pressed);  // 1 ÷ 0 and the key
   const QList<ModalBoxes::Box> seen = boxes->Take();
   QCOMPARE(seen.size(), 1);
@@ -249,8 +250,8 @@ void TestMessageBoxes::zeroDivisorNoticeLeavesTheFocusWhereTheKeyPutsIt() {
     QCOMPARE(form->Edit1->selectedText(), form->Edit1->text());
     QVERIFY(form->Edit1->hasSelectedText());
   } else {
-    QCOMPARE(Focus(), keys[key]);
-    QVERIFY(keys[key]->isDefault());
+    QCOMPARE(Focus(), evaluating);
+    QVERIFY(evaluating->isDefault());
   }
 }
 

@@ -91,7 +91,7 @@ void TestUserLanguage::environmentChoosesTheLanguage() {
   const QString expected = qEnvironmentVariable("EXPECTED_LANGUAGE");
   QVERIFY2(expected.isEmpty() || expected == u"ja", "EXPECTED_LANGUAGE is ja or empty");
   const bool japanese = expected == u"ja";
-  QCOMPARE(SpokenKeyName(QStringLiteral("+")), japanese ? QStringLiteral("たす") : QStringLiteral("Plus"));
+  QCOMPARE(SpokenKeyName(calc::Key::Plus), japanese ? QStringLiteral("たす") : QStringLiteral("Plus"));
   QCOMPARE(SpokenDisplayName(), japanese ? QStringLiteral("表示") : QStringLiteral("Display"));
   // Qt's own catalogue comes with ours.
   QCOMPARE(QCoreApplication::translate("QLineEdit", "&Copy"),
@@ -121,7 +121,7 @@ void TestUserLanguage::firstLanguageWithACatalogueWins() {
   QFETCH(QString, installed);
   RemoveTranslations();
   QCOMPARE(InstallTranslations(languages, {kBuiltCatalogues}), installed);
-  const QString plus = SpokenKeyName(QStringLiteral("+"));
+  const QString plus = SpokenKeyName(calc::Key::Plus);
   QCOMPARE(plus, installed.isEmpty() ? QStringLiteral("Plus") : QStringLiteral("たす"));
 }
 
@@ -160,14 +160,14 @@ void TestUserLanguage::badCataloguesGiveEnglish() {
                                          QStringList{bad.path(), missing.path()}}) {
     RemoveTranslations();
     QCOMPARE(InstallTranslations({QStringLiteral("ja")}, directories), QString());
-    QCOMPARE(SpokenKeyName(QStringLiteral("+")), QStringLiteral("Plus"));
+    QCOMPARE(SpokenKeyName(calc::Key::Plus), QStringLiteral("Plus"));
     QCOMPARE(SpokenDisplayName(), QStringLiteral("Display"));
   }
   // A good catalogue further on is still found.
   RemoveTranslations();
   QCOMPARE(InstallTranslations({QStringLiteral("ja")}, {bad.path(), kBuiltCatalogues}),
            QStringLiteral("ja"));
-  QCOMPARE(SpokenKeyName(QStringLiteral("+")), QStringLiteral("たす"));
+  QCOMPARE(SpokenKeyName(calc::Key::Plus), QStringLiteral("たす"));
 }
 
 void TestUserLanguage::cataloguesAreFoundFromTheExecutable() {
@@ -282,12 +282,8 @@ void TestUserLanguage::screenReadersFindRolesAndNames() {
   QCOMPARE(AccessibleText(form.get(), QAccessible::Name), QStringLiteral("Form1"));
   form->setWindowState(Qt::WindowNoState);
 
-  QList<QWidget*> controls{form->Edit1};
-  for (TButton* key : {form->Button1, form->Button2, form->Button3, form->Button4, form->Button5,
-                       form->Button6, form->Button7, form->Button8, form->Button9, form->Button10,
-                       form->Button11, form->Button12, form->Button13, form->Button14,
-                       form->Button15, form->Button16, form->Button17})
-    controls << key;
+  QList<QWidget*> controls;
+  for (const Form1Control& row : TForm1::Layout()) controls << form->Control(row);
   QStringList found;
   for (QWidget* control : controls) found << AccessibleText(control, QAccessible::Name);
   QCOMPARE(found, names);
