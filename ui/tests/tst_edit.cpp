@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QSet>
 
+#include "calc/calculator.h"
 #include "calc/cp932.h"
 #include "class_library/button.h"
 #include "class_library/edit.h"
@@ -48,7 +49,7 @@ void TestEdit::init() {
   window->SetBounds(100, 100, 300, 100);
   edit = new TEdit(window.get());
   edit->setGeometry(10, 10, 200, 20);
-  edit->SetMaxLength(13);
+  edit->SetMaxLength(calc::kDisplayMaxBytes);
   key = new TButton(window.get());
   key->setGeometry(10, 40, 75, 25);
   window->Show();
@@ -99,7 +100,7 @@ void TestEdit::programTextIsNeverCut() {
   const calc::AnsiString long_text("-1.23456789012346E-300");
   edit->SetText(long_text);
   QCOMPARE(edit->Text(), long_text);
-  QCOMPARE(edit->MaxLength(), 13);
+  QCOMPARE(edit->MaxLength(), calc::kDisplayMaxBytes);
   // Not even past the 32,767 characters a QLineEdit holds by default: the
   // digit keys can build such a text.
   const calc::AnsiString digits(std::string(40000, '7'));
@@ -107,7 +108,7 @@ void TestEdit::programTextIsNeverCut() {
   QCOMPARE(edit->Text(), digits);
 }
 
-// The limit is 13 bytes of code page 932. `start` and `length` select part of
+// The limit is the display's 13 bytes of code page 932. `start` and `length` select part of
 // the text first (-1: the caret at the end).
 void TestEdit::typingAndPastingStopAtTheLimit_data() {
   QTest::addColumn<QString>("before");
