@@ -1,6 +1,5 @@
 #include <bit>
 #include <cstdint>
-#include <limits>
 #include <string>
 
 #include "big_unsigned.h"
@@ -14,10 +13,6 @@ namespace {
 constexpr uint64_t kTenTo15 = 1'000'000'000'000'000ull;
 constexpr uint64_t kTenTo18 = 1'000'000'000'000'000'000ull;
 
-// The smallest double is 2^-1074.
-constexpr int64_t kSmallestExponent =
-    std::numeric_limits<double>::min_exponent - std::numeric_limits<double>::digits;
-
 // floor(top_bit * log10(2)) for the top bit of a double's value: never above
 // the decimal exponent, at most one below it.
 constexpr int DecimalExponentAtMost(int64_t top_bit) {
@@ -26,7 +21,8 @@ constexpr int DecimalExponentAtMost(int64_t top_bit) {
 
 // The scale EighteenDigits asks ScaledInteger for is 17 - DecimalExponentAtMost,
 // largest for the smallest double (17 + 324): its power of five is in the table.
-static_assert(17 - DecimalExponentAtMost(kSmallestExponent) < BigUnsigned::kCachedPowersOfFive);
+static_assert(17 - DecimalExponentAtMost(kSmallestDoubleExponent) <
+              BigUnsigned::kCachedPowersOfFive);
 
 // A decimal approximation: digits * 10^(exponent - (count - 1)).
 struct Decimal {
@@ -115,7 +111,7 @@ AnsiString FloatToStr(double value) {
     return negative ? "-INF" : "INF";
   }
   if (biased == 0 && fraction == 0) return "0";
-  int64_t e = kSmallestExponent;
+  int64_t e = kSmallestDoubleExponent;
   if (biased != 0) {
     fraction |= uint64_t{1} << 52;
     e = biased - 1075;

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 
 #include "extended.h"
 
@@ -21,5 +22,9 @@ inline constexpr std::array<u128, 39> kPowersOfTen = [] {
   for (size_t i = 1; i < p.size(); ++i) p[i] = p[i - 1] * 10;
   return p;
 }();
+
+// The exponent of the smallest double, 2^-1074.
+inline constexpr int64_t kSmallestDoubleExponent =
+    std::numeric_limits<double>::min_exponent - std::numeric_limits<double>::digits;
 
 }  // namespace calc

@@ -68,8 +68,6 @@ struct Reciprocal {
 // A double's value m * 2^e, e >= -1074, is an integer times 10^e: its exact
 // decimal text ends at or above 10^-1074 and divides by at most 5^1074. The
 // table of powers, and so this one of reciprocals, reach that far.
-constexpr int64_t kSmallestDoubleExponent =
-    std::numeric_limits<double>::min_exponent - std::numeric_limits<double>::digits;  // -1074
 static_assert(-kSmallestDoubleExponent < BigUnsigned::kCachedPowersOfFive);
 
 // The reciprocals for the powers the table of powers holds, built once.
