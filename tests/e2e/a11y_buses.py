@@ -11,13 +11,12 @@ Only the Python standard library and Debian's dbus and at-spi2-core.
 """
 
 import os
-import select
 import shutil
 import subprocess
 import tempfile
 import time
 
-from x11session import DEFAULT_TIMEOUT, Timeout, stop_process
+from x11session import DEFAULT_TIMEOUT, SessionBus, Timeout, stop_process
 
 BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 REGISTRY = "/usr/libexec/at-spi2-registryd"
@@ -42,21 +41,6 @@ def missing_tools():
     return tools + [tool for tool in (BUS_LAUNCHER, REGISTRY) if not os.access(tool, os.X_OK)]
 
 
-def read_line(fd, what):
-    """The first line that a child writes on `fd`, within the time limit."""
-    data = b""
-    deadline = time.monotonic() + DEFAULT_TIMEOUT
-    while not data.endswith(b"\n"):
-        ready, _, _ = select.select([fd], [], [], max(deadline - time.monotonic(), 0))
-        if not ready:
-            raise Timeout(f"{what} did not report its address")
-        chunk = os.read(fd, 4096)
-        if not chunk:
-            raise RuntimeError(f"{what} ended before it reported its address")
-        data += chunk
-    return data.decode().strip()
-
-
 class AccessibilityBuses:
     """Use as a context manager; `env()` gives a client what it needs."""
 
@@ -73,21 +57,8 @@ class AccessibilityBuses:
             config = os.path.join(self._directory, "session.conf")
             with open(config, "w") as out:
                 out.write(SESSION_CONFIG.format(directory=self._directory))
-            read_end, write_end = os.pipe()
-            try:
-                self._daemon = subprocess.Popen(
-                    ["dbus-daemon", "--config-file", config, "--nofork",
-                     "--print-address", str(write_end)],
-                    pass_fds=(write_end,), stdin=subprocess.DEVNULL,
-                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                    start_new_session=True)
-                os.close(write_end)
-                write_end = None
-                self.session_address = read_line(read_end, "the session bus")
-            finally:
-                os.close(read_end)
-                if write_end is not None:
-                    os.close(write_end)
+            self._daemon = SessionBus(config).__enter__()
+            self.session_address = self._daemon.address
             self._launcher = subprocess.Popen(
                 [BUS_LAUNCHER, "--launch-immediately"], env=self._env_for_launcher(),
                 stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
@@ -101,10 +72,12 @@ class AccessibilityBuses:
     def __exit__(self, *exc):
         # The launcher's group holds the accessibility bus and the registry
         # that bus started; the session bus has its own group.
-        for process in (self._launcher, self._daemon):
-            if process is not None:
-                stop_process(process)
-        self._launcher = self._daemon = None
+        if self._launcher is not None:
+            stop_process(self._launcher)
+            self._launcher = None
+        if self._daemon is not None:
+            self._daemon.__exit__(None, None, None)
+            self._daemon = None
         if self._directory is not None:
             shutil.rmtree(self._directory, ignore_errors=True)
             self._directory = None

@@ -22,7 +22,7 @@ import tempfile
 import time
 
 from a11y_buses import AccessibilityBuses, missing_tools as missing_bus_tools
-from x11session import DEFAULT_TIMEOUT, Timeout, XServer, stop_process, wait_until
+from x11session import DEFAULT_TIMEOUT, Programs, Timeout, XServer, wait_until
 import x11session
 
 ORCA = "/usr/bin/orca"
@@ -69,7 +69,7 @@ class OrcaDesktop:
         self.locale = locale
         self.server = self.buses = None
         self.home = None
-        self._processes = []
+        self._programs = Programs()
         self.log_path = None
 
     def __enter__(self):
@@ -88,9 +88,7 @@ class OrcaDesktop:
         return self
 
     def __exit__(self, *exc):
-        for process in reversed(self._processes):
-            stop_process(process)
-        self._processes.clear()
+        self._programs.stop_all()
         if self.buses is not None:
             self.buses.__exit__(None, None, None)
             self.buses = None
@@ -120,16 +118,10 @@ class OrcaDesktop:
         return env
 
     def start(self, args, log):
-        process = subprocess.Popen(args, env=self.env(), stdin=subprocess.DEVNULL,
-                                   stdout=log, stderr=subprocess.STDOUT,
-                                   start_new_session=True)
-        self._processes.append(process)
-        return process
+        return self._programs.start(args, self.env(), log)
 
     def stop(self, process):
-        stop_process(process)
-        if process in self._processes:
-            self._processes.remove(process)
+        self._programs.stop(process)
 
     def wait_for_window(self, name, timeout=DEFAULT_TIMEOUT):
         """The id of the one visible window called `name` (the window
@@ -183,10 +175,7 @@ class OrcaDesktop:
         return os.path.join(self.home, "runtime", "speechd.sock")
 
     def _start(self, what, args, **kwargs):
-        process = subprocess.Popen(args, env=self.env(), stdin=subprocess.DEVNULL,
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                                   start_new_session=True, **kwargs)
-        self._processes.append(process)
+        process = self._programs.start(args, self.env(), **kwargs)
         time.sleep(0.05)
         if process.poll() is not None:
             raise RuntimeError(f"{what} ended at once ({process.returncode})")
