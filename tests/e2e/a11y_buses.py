@@ -13,10 +13,9 @@ Only the Python standard library and Debian's dbus and at-spi2-core.
 import os
 import shutil
 import subprocess
-import tempfile
 import time
 
-from x11session import DEFAULT_TIMEOUT, SessionBus, Timeout, stop_process
+from x11session import DEFAULT_TIMEOUT, Resources, SessionBus, Timeout, stop_process
 
 BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 REGISTRY = "/usr/libexec/at-spi2-registryd"
@@ -41,47 +40,30 @@ def missing_tools():
     return tools + [tool for tool in (BUS_LAUNCHER, REGISTRY) if not os.access(tool, os.X_OK)]
 
 
-class AccessibilityBuses:
+class AccessibilityBuses(Resources):
     """Use as a context manager; `env()` gives a client what it needs."""
 
     def __init__(self, display):
+        super().__init__()
         self.display = display
         self.session_address = None
         self._directory = None
-        self._daemon = None
         self._launcher = None
 
-    def __enter__(self):
-        try:
-            self._directory = tempfile.mkdtemp(prefix="dentaku-a11y-")
-            config = os.path.join(self._directory, "session.conf")
-            with open(config, "w") as out:
-                out.write(SESSION_CONFIG.format(directory=self._directory))
-            self._daemon = SessionBus(config).__enter__()
-            self.session_address = self._daemon.address
-            self._launcher = subprocess.Popen(
-                [BUS_LAUNCHER, "--launch-immediately"], env=self._env_for_launcher(),
-                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                stderr=subprocess.DEVNULL, start_new_session=True)
-            self._wait_for_accessibility_bus()
-        except BaseException:
-            self.__exit__(None, None, None)
-            raise
-        return self
-
-    def __exit__(self, *exc):
+    def _set_up(self):
+        self._directory = self._folder("dentaku-a11y-")
+        config = os.path.join(self._directory, "session.conf")
+        with open(config, "w") as out:
+            out.write(SESSION_CONFIG.format(directory=self._directory))
+        self.session_address = self._enter(SessionBus(config)).address
         # The launcher's group holds the accessibility bus and the registry
         # that bus started; the session bus has its own group.
-        if self._launcher is not None:
-            stop_process(self._launcher)
-            self._launcher = None
-        if self._daemon is not None:
-            self._daemon.__exit__(None, None, None)
-            self._daemon = None
-        if self._directory is not None:
-            shutil.rmtree(self._directory, ignore_errors=True)
-            self._directory = None
-        return False
+        self._launcher = subprocess.Popen(
+            [BUS_LAUNCHER, "--launch-immediately"], env=self._env_for_launcher(),
+            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL, start_new_session=True)
+        self._at_exit(stop_process, self._launcher)
+        self._wait_for_accessibility_bus()
 
     def env(self, base):
         """`base` with the private session bus, and Qt told to expose its

@@ -22,7 +22,7 @@ import tempfile
 import time
 
 from a11y_buses import AccessibilityBuses, missing_tools as missing_bus_tools
-from x11session import DEFAULT_TIMEOUT, Programs, Timeout, XServer, wait_until
+from x11session import DEFAULT_TIMEOUT, Programs, Resources, Timeout, XServer, wait_until
 import x11session
 
 ORCA = "/usr/bin/orca"
@@ -61,47 +61,35 @@ def other_orcas():
     return done.stdout.split()
 
 
-class OrcaDesktop:
+class OrcaDesktop(Resources):
     """Use as a context manager. `start(args, locale)` runs a program on the
     desktop; `speech()` is what Orca has said so far."""
 
     def __init__(self, locale):
+        super().__init__()
         self.locale = locale
         self.server = self.buses = None
         self.home = None
         self._programs = Programs()
         self.log_path = None
 
-    def __enter__(self):
-        try:
-            self.home = tempfile.mkdtemp(prefix="dentaku-orca-")
-            for sub in ("config", "data", "cache", "runtime"):
-                os.makedirs(os.path.join(self.home, sub), mode=0o700)
-            self.server = XServer().__enter__()
-            self.buses = AccessibilityBuses(self.server.display).__enter__()
-            self._start_speech_dispatcher()
-            self._start("window manager", ["openbox", "--sm-disable"])
-            self._start_orca()
-        except BaseException:
-            self.__exit__(None, None, None)
-            raise
-        return self
+    def _set_up(self):
+        self.home = tempfile.mkdtemp(prefix="dentaku-orca-")
+        self._at_exit(self._remove_home)
+        for sub in ("config", "data", "cache", "runtime"):
+            os.makedirs(os.path.join(self.home, sub), mode=0o700)
+        self.server = self._enter(XServer())
+        self.buses = self._enter(AccessibilityBuses(self.server.display))
+        self._at_exit(self._programs.stop_all)
+        self._start_speech_dispatcher()
+        self._start("window manager", ["openbox", "--sm-disable"])
+        self._start_orca()
 
-    def __exit__(self, *exc):
-        self._programs.stop_all()
-        if self.buses is not None:
-            self.buses.__exit__(None, None, None)
-            self.buses = None
-        if self.server is not None:
-            self.server.__exit__(None, None, None)
-            self.server = None
-        if self.home is not None:
-            if os.environ.get("DENTAKU_KEEP_ORCA_HOME"):
-                print(f"Orca's home kept in {self.home}", file=sys.stderr)
-            else:
-                shutil.rmtree(self.home, ignore_errors=True)
-            self.home = None
-        return False
+    def _remove_home(self):
+        if os.environ.get("DENTAKU_KEEP_ORCA_HOME"):
+            print(f"Orca's home kept in {self.home}", file=sys.stderr)
+        else:
+            shutil.rmtree(self.home, ignore_errors=True)
 
     def env(self):
         env = self.buses.env(self.server.env())

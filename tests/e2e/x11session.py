@@ -9,6 +9,7 @@ holds or its time runs out.
 Only the Python standard library, Debian's X tools and dbus-daemon are used.
 """
 
+import contextlib
 import ctypes
 import os
 import random
@@ -57,6 +58,42 @@ def _end_with_parent():
     however it ends (killed by a test runner's time limit too)."""
     pr_set_pdeathsig = 1
     ctypes.CDLL(None, use_errno=True).prctl(pr_set_pdeathsig, signal.SIGTERM)
+
+
+class Resources:
+    """A context manager for what a test sets up: what _set_up() makes is
+    undone at the end, or as soon as _set_up() fails, the last made first."""
+
+    def __init__(self):
+        self._undo = contextlib.ExitStack()
+
+    def __enter__(self):
+        try:
+            self._set_up()
+        except BaseException:
+            self.__exit__(None, None, None)
+            raise
+        return self
+
+    def __exit__(self, *exc):
+        self._undo.close()
+        return False
+
+    def _set_up(self):
+        raise NotImplementedError
+
+    def _folder(self, prefix):
+        """A new folder of this user's alone, removed at the end."""
+        folder = tempfile.mkdtemp(prefix=prefix)
+        self._undo.callback(shutil.rmtree, folder, ignore_errors=True)
+        return folder
+
+    def _enter(self, context):
+        """`context` entered, and left at the end."""
+        return self._undo.enter_context(context)
+
+    def _at_exit(self, function, *args):
+        self._undo.callback(function, *args)
 
 
 def start_reporting(command, what, report, ended=RuntimeError, **options):
@@ -157,61 +194,46 @@ class XvfbEnded(RuntimeError):
     """Xvfb ended before it was ready: its display number is taken."""
 
 
-class XServer:
+class XServer(Resources):
     """Xvfb with one 24-bit screen at 96 pixels per inch, and no window
     manager: a top-level window's client area sits at the window's origin.
     Its clients share a private session bus."""
 
     def __init__(self, width=1024, height=768):
+        super().__init__()
         self.width, self.height = width, height
-        self._process = None
         self._programs = Programs()
         self._runtime_dir = None
         self._bus = None
         self.display = None
 
-    def __enter__(self):
+    def _set_up(self):
+        self._runtime_dir = self._folder("dentaku-xdg-")
+        self._bus = self._enter(SessionBus())
         # A display number of our own choosing, at random and far from the
         # low ones: an Xvfb that takes the number another is just giving up
         # can lose its socket to the other's clean-up. A number in use makes
         # Xvfb end at once; then another is tried.
         for attempt in range(ATTEMPTS):
             try:
-                number = self._start(random.randrange(*DISPLAYS))
+                number = self._start_xvfb(random.randrange(*DISPLAYS))
                 break
             except XvfbEnded:
                 if attempt == ATTEMPTS - 1:
                     raise
         self.display = ":" + number
-        self._runtime_dir = tempfile.mkdtemp(prefix="dentaku-xdg-")
-        try:
-            self._bus = SessionBus().__enter__()
-        except BaseException:
-            self.__exit__(None, None, None)
-            raise
-        return self
+        # Its programs end before it.
+        self._at_exit(self._programs.stop_all)
 
-    def _start(self, display):
+    def _start_xvfb(self, display):
         """Starts Xvfb on `display` and returns the number it reports once
         it is ready; XvfbEnded when it ends first (the number is taken)."""
-        self._process, number = start_reporting(
+        process, number = start_reporting(
             lambda fd: ["Xvfb", f":{display}", "-displayfd", str(fd), "-screen", "0",
                         f"{self.width}x{self.height}x24", "-dpi", "96", "-nolisten", "tcp"],
             f"Xvfb on :{display}", "display number", ended=XvfbEnded)
+        self._at_exit(stop_process, process)
         return number
-
-    def __exit__(self, *exc):
-        self._programs.stop_all()
-        if self._process is not None:
-            stop_process(self._process)
-            self._process = None
-        if self._bus is not None:
-            self._bus.__exit__(None, None, None)
-            self._bus = None
-        if self._runtime_dir is not None:
-            shutil.rmtree(self._runtime_dir, ignore_errors=True)
-            self._runtime_dir = None
-        return False
 
     def env(self):
         """The environment for a client: this display and its session bus, Qt

@@ -9,23 +9,21 @@ is a window there that is captured and clicked.
 Only the Python standard library and Debian's X tools are used.
 """
 
-import contextlib
+import argparse
 import os
-import shutil
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
-from x11session import DEFAULT_TIMEOUT, Programs, stop_process, wait_until  # noqa: E402
+from x11session import DEFAULT_TIMEOUT, Programs, Resources, stop_process, wait_until  # noqa: E402
 
 # The plain desktop's one colour, behind the windows.
 BACKGROUND = (0x20, 0x40, 0x60)
 
 
-class Compositor:
-    """Subclasses start it in _start(), with _folder(), _enter() and
+class Compositor(Resources):
+    """Subclasses start it in _set_up(), with _folder(), _enter() and
     _launch(), and say how to find its output window. Their clients see
     WAYLAND_DISPLAY=`socket` and XDG_RUNTIME_DIR=`client_dir`, the session
     bus `bus` and the X server `x` if there is one."""
@@ -38,6 +36,7 @@ class Compositor:
     empty_output = None
 
     def __init__(self):
+        super().__init__()
         self.x = None
         self.bus = None
         self.socket = None
@@ -45,32 +44,6 @@ class Compositor:
         self.log_path = None
         self._process = None
         self._programs = Programs()
-        self._undo = contextlib.ExitStack()
-
-    def __enter__(self):
-        try:
-            self._start()
-        except BaseException:
-            self.__exit__(None, None, None)
-            raise
-        return self
-
-    def __exit__(self, *exc):
-        self._undo.close()
-        return False
-
-    def _start(self):
-        raise NotImplementedError
-
-    def _folder(self, prefix):
-        """A new folder of this user's alone, removed at the end."""
-        folder = tempfile.mkdtemp(prefix=prefix)
-        self._undo.callback(shutil.rmtree, folder, ignore_errors=True)
-        return folder
-
-    def _enter(self, context):
-        """`context` entered, and left at the end."""
-        return self._undo.enter_context(context)
 
     def _launch(self, args, env, listening, timeout):
         """Starts the compositor, logging to log_path, and waits until
@@ -81,8 +54,8 @@ class Compositor:
             self._process = subprocess.Popen(args, env=env, stdin=subprocess.DEVNULL,
                                              stdout=log, stderr=subprocess.STDOUT,
                                              start_new_session=True)
-        self._undo.callback(stop_process, self._process)
-        self._undo.callback(self._programs.stop_all)
+        self._at_exit(stop_process, self._process)
+        self._at_exit(self._programs.stop_all)
 
         def ready():
             if self._process.poll() is not None:
@@ -186,13 +159,24 @@ class Compositor:
         return wait_until(check, what, timeout, interval=0.1)
 
 
-def run_inside(session, command, program):
-    """Runs `command` as a client of `session` and returns its status; on
-    failure says so, with the compositor's log, as `program`."""
-    started = time.monotonic()
-    done = subprocess.run(command, env=session.env())
-    if done.returncode != 0:
-        print(f"{program}: {command[0]} ended with {done.returncode} after "
-              f"{time.monotonic() - started:.1f} s; {session.name}'s log:\n{session.log()}",
-              file=sys.stderr)
-    return done.returncode
+def main(doc, program, option, choices, default, missing_tools, session_of):
+    """The command line of weston_session.py and desktops.py: runs a command
+    as a client of the compositor `session_of(--option)` and returns its
+    status; on failure says so, with the compositor's log."""
+    parser = argparse.ArgumentParser(description=doc.split("\n\n")[0])
+    parser.add_argument(f"--{option}", choices=choices, default=default)
+    parser.add_argument("command", nargs="+")
+    options = parser.parse_args()
+    choice = getattr(options, option)
+    missing = missing_tools(choice)
+    if missing:
+        print(f"{program}: missing {' '.join(missing)}", file=sys.stderr)
+        return 2
+    with session_of(choice) as session:
+        started = time.monotonic()
+        done = subprocess.run(options.command, env=session.env())
+        if done.returncode != 0:
+            print(f"{program}: {options.command[0]} ended with {done.returncode} after "
+                  f"{time.monotonic() - started:.1f} s; {session.name}'s log:\n{session.log()}",
+                  file=sys.stderr)
+        return done.returncode

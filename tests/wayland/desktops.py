@@ -17,7 +17,6 @@ DBUS_SESSION_BUS_ADDRESS of the desktop. Only the Python standard library,
 the compositors and Debian's X and D-Bus tools are used.
 """
 
-import argparse
 import glob
 import os
 import pwd
@@ -30,7 +29,8 @@ sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
 sys.path.insert(0, HERE)
 import x11session  # noqa: E402
 import weston_session  # noqa: E402
-from compositor import BACKGROUND, Compositor, run_inside  # noqa: E402
+import compositor  # noqa: E402
+from compositor import BACKGROUND, Compositor  # noqa: E402
 from x11session import DEFAULT_TIMEOUT, SessionBus, XServer, wait_until  # noqa: E402
 
 DESKTOPS = ("sway", "kwin", "mutter", "weston")
@@ -84,7 +84,7 @@ class NestedDesktop(Compositor):
         self.runtime_dir = None     # the compositor's; client_dir is the clients'
         self._home = None
 
-    def _start(self):
+    def _set_up(self):
         self.runtime_dir = self._folder(f"dentaku-{self.name}-")
         self.client_dir = self._folder("dentaku-client-")
         self._home = os.path.join(self.runtime_dir, "home")
@@ -222,16 +222,8 @@ CLASSES = {"sway": Sway, "kwin": Kwin, "mutter": Mutter, "weston": Weston}
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--desktop", choices=DESKTOPS, default="sway")
-    parser.add_argument("command", nargs="+")
-    options = parser.parse_args()
-    missing = missing_tools(options.desktop)
-    if missing:
-        print(f"desktops: missing {' '.join(missing)}", file=sys.stderr)
-        return 2
-    with CLASSES[options.desktop]() as session:
-        return run_inside(session, options.command, "desktops")
+    return compositor.main(__doc__, "desktops", "desktop", DESKTOPS, "sway", missing_tools,
+                           lambda desktop: CLASSES[desktop]())
 
 
 if __name__ == "__main__":

@@ -15,14 +15,14 @@ As a program it runs a command inside a session and returns its status:
 Only the Python standard library, Weston and Debian's X tools are used.
 """
 
-import argparse
 import os
 import shutil
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 import x11session  # noqa: E402
-from compositor import BACKGROUND, Compositor, run_inside  # noqa: E402
+import compositor  # noqa: E402
+from compositor import BACKGROUND, Compositor  # noqa: E402
 from x11session import DEFAULT_TIMEOUT, SESSION_BUS_CONFIG, SessionBus, XServer  # noqa: E402
 
 BACKENDS = ("x11", "headless")
@@ -70,7 +70,7 @@ class Weston(Compositor):
         self.runtime_dir = None
         self.socket = SOCKET
 
-    def _start(self):
+    def _set_up(self):
         # mkdtemp makes the folder for this user alone, as Wayland wants it.
         self.runtime_dir = self.client_dir = self._folder("dentaku-wayland-")
         config = os.path.join(self.runtime_dir, "weston.ini")
@@ -110,16 +110,8 @@ class Weston(Compositor):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--backend", choices=BACKENDS, default="x11")
-    parser.add_argument("command", nargs="+")
-    options = parser.parse_args()
-    missing = missing_tools(options.backend)
-    if missing:
-        print(f"weston_session: missing {' '.join(missing)}", file=sys.stderr)
-        return 2
-    with Weston(options.backend) as session:
-        return run_inside(session, options.command, "weston_session")
+    return compositor.main(__doc__, "weston_session", "backend", BACKENDS, "x11",
+                           missing_tools, Weston)
 
 
 if __name__ == "__main__":
