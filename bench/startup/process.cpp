@@ -27,6 +27,16 @@ std::vector<std::string> CurrentEnvironment() {
   return env;
 }
 
+std::vector<std::string> EnvironmentWithout(const std::vector<std::string>& names) {
+  std::vector<std::string> env;
+  for (const std::string& e : CurrentEnvironment()) {
+    bool named = false;
+    for (const std::string& name : names) named = named || e.rfind(name + "=", 0) == 0;
+    if (!named) env.push_back(e);
+  }
+  return env;
+}
+
 pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& env,
             int stderr_fd, int stdout_fd) {
   posix_spawn_file_actions_t actions;

@@ -15,6 +15,8 @@ using Clock = std::chrono::steady_clock;
 [[noreturn]] void Fail(const std::string& what);
 
 std::vector<std::string> CurrentEnvironment();
+// The current environment without the variables called `names`.
+std::vector<std::string> EnvironmentWithout(const std::vector<std::string>& names);
 
 // Starts `args` with standard input from /dev/null and standard output and
 // error to /dev/null, or standard error to `stderr_fd` and standard output to

@@ -1,12 +1,10 @@
 #include "sway_screen.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -65,12 +63,9 @@ SwayScreen::SwayScreen() {
   std::ofstream(config) << kConfig;
   chmod(config.c_str(), 0644);
 
-  std::vector<std::string> env;
-  for (const std::string& e : CurrentEnvironment())
-    if (e.rfind("DISPLAY=", 0) != 0 && e.rfind("WAYLAND_DISPLAY=", 0) != 0 &&
-        e.rfind("WAYLAND_SOCKET=", 0) != 0 && e.rfind("XDG_RUNTIME_DIR=", 0) != 0 &&
-        e.rfind("SWAYSOCK=", 0) != 0 && e.rfind("HOME=", 0) != 0 && e.rfind("XAUTHORITY=", 0) != 0)
-      env.push_back(e);
+  std::vector<std::string> env =
+      EnvironmentWithout({"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "XDG_RUNTIME_DIR",
+                          "SWAYSOCK", "HOME", "XAUTHORITY"});
   for (const char* e : {"WLR_BACKENDS=x11", "WLR_X11_OUTPUTS=1", "WLR_RENDERER=pixman",
                         "WLR_NO_HARDWARE_CURSORS=1"})
     env.emplace_back(e);
@@ -122,9 +117,9 @@ SwayScreen::SwayScreen() {
   swaymsg_ = Spawn({"swaymsg", "-s", ipc, "-m", "-r", "-t", "subscribe", "[\"window\",\"tick\"]"},
                    CurrentEnvironment(), -1, fds[1]);
   close(fds[1]);
-  events_ = fds[0];
+  Listen(fds[0]);
   std::string said;
-  const bool subscribed = ReadUntil(events_, deadline, &said, [](const std::string& s) {
+  const bool subscribed = ReadUntil(fds[0], deadline, &said, [](const std::string& s) {
     return s.find("\"first\": true") != std::string::npos && s.back() == '\n';
   });
   if (!subscribed) {
@@ -132,7 +127,6 @@ SwayScreen::SwayScreen() {
     Shutdown();
     Fail("swaymsg could not subscribe to sway's window events: " + said + "\n" + log_text);
   }
-  fcntl(events_, F_SETFL, O_NONBLOCK);
 }
 
 SwayScreen::~SwayScreen() { Shutdown(); }
@@ -140,9 +134,7 @@ SwayScreen::~SwayScreen() { Shutdown(); }
 void SwayScreen::Shutdown() {
   if (swaymsg_ != 0) Stop(swaymsg_);
   if (sway_ != 0) Stop(sway_);
-  if (events_ >= 0) close(events_);
   swaymsg_ = sway_ = 0;
-  events_ = -1;
   std::error_code error;
   std::filesystem::remove_all(runtime_dir_, error);
 }
@@ -164,49 +156,20 @@ std::vector<std::string> SwayScreen::Environment() const {
   return {"QT_QPA_PLATFORM=wayland", "WAYLAND_DISPLAY=" + socket_};
 }
 
-bool SwayScreen::ReadAvailable() {
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = read(events_, buffer, sizeof buffer);
-    if (n > 0) {
-      pending_.append(buffer, static_cast<size_t>(n));
-      continue;
-    }
-    return n < 0 && (errno == EAGAIN || errno == EINTR);
-  }
+std::string SwayScreen::Ended() const {
+  return "swaymsg has ended: sway's IPC is gone\n" + Log();
 }
 
-void SwayScreen::Drain() {
-  if (!ReadAvailable()) Fail("swaymsg has ended: sway's IPC is gone\n" + Log());
-  const size_t end = pending_.rfind('\n');
-  if (end != std::string::npos) pending_.erase(0, end + 1);
-  mapped_.clear();
-}
-
-std::optional<Clock::time_point> SwayScreen::WaitForWindow(pid_t pid, const std::string& title,
-                                                           Clock::time_point deadline) {
-  const std::string pid_text = std::to_string(pid);
-  const std::string name = Quoted(title);
-  for (;;) {
-    size_t end;
-    while ((end = pending_.find('\n')) != std::string::npos) {
-      const auto now = Clock::now();
-      const std::string line = pending_.substr(0, end);
-      pending_.erase(0, end + 1);
-      // The container's own keys come first: a view has no child nodes.
-      if (Value(line, "pid") != pid_text) continue;
-      const long id = std::atol(Value(line, "id").c_str());
-      if (Value(line, "change") == "\"new\"") mapped_.emplace(id, now);
-      const auto mapped = mapped_.find(id);
-      if (mapped != mapped_.end() && Value(line, "name") == name) return mapped->second;
-    }
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-    if (left.count() <= 0) return std::nullopt;
-    pollfd p{events_, POLLIN, 0};
-    poll(&p, 1, static_cast<int>(left.count()));
-    if (!ReadAvailable()) Fail("swaymsg has ended: sway's IPC is gone\n" + Log());
-  }
+std::optional<Clock::time_point> SwayScreen::Shown(const std::string& line, pid_t pid,
+                                                   const std::string& title) {
+  const auto now = Clock::now();
+  // The container's own keys come first: a view has no child nodes.
+  if (Value(line, "pid") != std::to_string(pid)) return std::nullopt;
+  const long id = std::atol(Value(line, "id").c_str());
+  if (Value(line, "change") == "\"new\"") mapped_.emplace(id, now);
+  const auto mapped = mapped_.find(id);
+  if (mapped != mapped_.end() && Value(line, "name") == Quoted(title)) return mapped->second;
+  return std::nullopt;
 }
 
 }  // namespace startup

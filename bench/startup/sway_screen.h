@@ -2,8 +2,7 @@
 
 #include <map>
 
-#include "screen.h"
-#include "x11_screen.h"
+#include "nested_screen.h"
 
 namespace startup {
 
@@ -18,30 +17,26 @@ namespace startup {
 // to `swaymsg -m -t subscribe` (one JSON event a line): the "new" window event
 // of a container of the program's process, once that container carries the
 // title (sway reports the title in an event of its own right after "new").
-class SwayScreen : public Screen {
+class SwayScreen : public NestedWaylandScreen {
  public:
   SwayScreen();
   ~SwayScreen() override;
 
   std::string Name() const override;
   std::vector<std::string> Environment() const override;
-  void Drain() override;
-  std::optional<Clock::time_point> WaitForWindow(pid_t pid, const std::string& title,
-                                                 Clock::time_point deadline) override;
 
  private:
-  // Reads what swaymsg has printed now, without waiting; false when it has ended.
-  bool ReadAvailable();
+  void Forget() override { mapped_.clear(); }
+  std::optional<Clock::time_point> Shown(const std::string& line, pid_t pid,
+                                         const std::string& title) override;
+  std::string Ended() const override;
   void Shutdown();
   std::string Log() const;
 
-  XServer x_server_;
   std::string runtime_dir_;  // sway's
   std::string socket_;       // the Wayland socket's path
   pid_t sway_ = 0;
   pid_t swaymsg_ = 0;
-  int events_ = -1;
-  std::string pending_;                        // read but not yet a whole line
   std::map<long, Clock::time_point> mapped_;  // container id -> when "new" came
 };
 

@@ -3,8 +3,7 @@
 #include <map>
 #include <set>
 
-#include "screen.h"
-#include "x11_screen.h"
+#include "nested_screen.h"
 
 namespace startup {
 
@@ -17,16 +16,13 @@ namespace startup {
 // first commit of a surface with a buffer attached, for a surface that is an
 // xdg toplevel titled `title`. The log does not name the client's process, so
 // the window is known by its title alone: one program runs at a time.
-class WaylandScreen : public Screen {
+class WaylandScreen : public NestedWaylandScreen {
  public:
   explicit WaylandScreen(const std::string& runtime_dir);
   ~WaylandScreen() override;
 
   std::string Name() const override;
   std::vector<std::string> Environment() const override;
-  void Drain() override;
-  std::optional<Clock::time_point> WaitForWindow(pid_t pid, const std::string& title,
-                                                 Clock::time_point deadline) override;
 
  private:
   // What one client has said about its surfaces so far.
@@ -36,16 +32,14 @@ class WaylandScreen : public Screen {
     std::set<std::string> titled;                         // "wl_surface@3"
   };
 
-  // Reads what the log has now, without waiting; false when it has ended.
-  bool ReadAvailable();
-  // True when the line shows the window called `title` being mapped.
-  bool Mapped(const std::string& line, const std::string& title);
+  void Forget() override { clients_.clear(); }
+  // The moment the line shows the window called `title` being mapped.
+  std::optional<Clock::time_point> Shown(const std::string& line, pid_t pid,
+                                         const std::string& title) override;
+  std::string Ended() const override { return "Weston has ended"; }
 
-  XServer x_server_;
   std::string runtime_dir_;
   pid_t weston_ = 0;
-  int log_ = -1;
-  std::string pending_;  // read but not yet a whole line
   std::map<std::string, Client> clients_;
 };
 

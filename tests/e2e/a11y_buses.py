@@ -11,13 +11,11 @@ Only the Python standard library and Debian's dbus and at-spi2-core.
 """
 
 import os
-import select
 import shutil
 import subprocess
-import tempfile
 import time
 
-from x11session import DEFAULT_TIMEOUT, Timeout, stop_process
+from x11session import DEFAULT_TIMEOUT, Resources, SessionBus, Timeout, stop_process
 
 BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 REGISTRY = "/usr/libexec/at-spi2-registryd"
@@ -42,73 +40,30 @@ def missing_tools():
     return tools + [tool for tool in (BUS_LAUNCHER, REGISTRY) if not os.access(tool, os.X_OK)]
 
 
-def read_line(fd, what):
-    """The first line that a child writes on `fd`, within the time limit."""
-    data = b""
-    deadline = time.monotonic() + DEFAULT_TIMEOUT
-    while not data.endswith(b"\n"):
-        ready, _, _ = select.select([fd], [], [], max(deadline - time.monotonic(), 0))
-        if not ready:
-            raise Timeout(f"{what} did not report its address")
-        chunk = os.read(fd, 4096)
-        if not chunk:
-            raise RuntimeError(f"{what} ended before it reported its address")
-        data += chunk
-    return data.decode().strip()
-
-
-class AccessibilityBuses:
+class AccessibilityBuses(Resources):
     """Use as a context manager; `env()` gives a client what it needs."""
 
     def __init__(self, display):
+        super().__init__()
         self.display = display
         self.session_address = None
         self._directory = None
-        self._daemon = None
         self._launcher = None
 
-    def __enter__(self):
-        try:
-            self._directory = tempfile.mkdtemp(prefix="dentaku-a11y-")
-            config = os.path.join(self._directory, "session.conf")
-            with open(config, "w") as out:
-                out.write(SESSION_CONFIG.format(directory=self._directory))
-            read_end, write_end = os.pipe()
-            try:
-                self._daemon = subprocess.Popen(
-                    ["dbus-daemon", "--config-file", config, "--nofork",
-                     "--print-address", str(write_end)],
-                    pass_fds=(write_end,), stdin=subprocess.DEVNULL,
-                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                    start_new_session=True)
-                os.close(write_end)
-                write_end = None
-                self.session_address = read_line(read_end, "the session bus")
-            finally:
-                os.close(read_end)
-                if write_end is not None:
-                    os.close(write_end)
-            self._launcher = subprocess.Popen(
-                [BUS_LAUNCHER, "--launch-immediately"], env=self._env_for_launcher(),
-                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                stderr=subprocess.DEVNULL, start_new_session=True)
-            self._wait_for_accessibility_bus()
-        except BaseException:
-            self.__exit__(None, None, None)
-            raise
-        return self
-
-    def __exit__(self, *exc):
+    def _set_up(self):
+        self._directory = self._folder("dentaku-a11y-")
+        config = os.path.join(self._directory, "session.conf")
+        with open(config, "w") as out:
+            out.write(SESSION_CONFIG.format(directory=self._directory))
+        self.session_address = self._enter(SessionBus(config)).address
         # The launcher's group holds the accessibility bus and the registry
         # that bus started; the session bus has its own group.
-        for process in (self._launcher, self._daemon):
-            if process is not None:
-                stop_process(process)
-        self._launcher = self._daemon = None
-        if self._directory is not None:
-            shutil.rmtree(self._directory, ignore_errors=True)
-            self._directory = None
-        return False
+        self._launcher = subprocess.Popen(
+            [BUS_LAUNCHER, "--launch-immediately"], env=self._env_for_launcher(),
+            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL, start_new_session=True)
+        self._at_exit(stop_process, self._launcher)
+        self._wait_for_accessibility_bus()
 
     def env(self, base):
         """`base` with the private session bus, and Qt told to expose its

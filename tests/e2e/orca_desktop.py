@@ -22,7 +22,7 @@ import tempfile
 import time
 
 from a11y_buses import AccessibilityBuses, missing_tools as missing_bus_tools
-from x11session import DEFAULT_TIMEOUT, Timeout, XServer, stop_process, wait_until
+from x11session import DEFAULT_TIMEOUT, Programs, Resources, Timeout, XServer, wait_until
 import x11session
 
 ORCA = "/usr/bin/orca"
@@ -61,49 +61,35 @@ def other_orcas():
     return done.stdout.split()
 
 
-class OrcaDesktop:
+class OrcaDesktop(Resources):
     """Use as a context manager. `start(args, locale)` runs a program on the
     desktop; `speech()` is what Orca has said so far."""
 
     def __init__(self, locale):
+        super().__init__()
         self.locale = locale
         self.server = self.buses = None
         self.home = None
-        self._processes = []
+        self._programs = Programs()
         self.log_path = None
 
-    def __enter__(self):
-        try:
-            self.home = tempfile.mkdtemp(prefix="dentaku-orca-")
-            for sub in ("config", "data", "cache", "runtime"):
-                os.makedirs(os.path.join(self.home, sub), mode=0o700)
-            self.server = XServer().__enter__()
-            self.buses = AccessibilityBuses(self.server.display).__enter__()
-            self._start_speech_dispatcher()
-            self._start("window manager", ["openbox", "--sm-disable"])
-            self._start_orca()
-        except BaseException:
-            self.__exit__(None, None, None)
-            raise
-        return self
+    def _set_up(self):
+        self.home = tempfile.mkdtemp(prefix="dentaku-orca-")
+        self._at_exit(self._remove_home)
+        for sub in ("config", "data", "cache", "runtime"):
+            os.makedirs(os.path.join(self.home, sub), mode=0o700)
+        self.server = self._enter(XServer())
+        self.buses = self._enter(AccessibilityBuses(self.server.display))
+        self._at_exit(self._programs.stop_all)
+        self._start_speech_dispatcher()
+        self._start("window manager", ["openbox", "--sm-disable"])
+        self._start_orca()
 
-    def __exit__(self, *exc):
-        for process in reversed(self._processes):
-            stop_process(process)
-        self._processes.clear()
-        if self.buses is not None:
-            self.buses.__exit__(None, None, None)
-            self.buses = None
-        if self.server is not None:
-            self.server.__exit__(None, None, None)
-            self.server = None
-        if self.home is not None:
-            if os.environ.get("DENTAKU_KEEP_ORCA_HOME"):
-                print(f"Orca's home kept in {self.home}", file=sys.stderr)
-            else:
-                shutil.rmtree(self.home, ignore_errors=True)
-            self.home = None
-        return False
+    def _remove_home(self):
+        if os.environ.get("DENTAKU_KEEP_ORCA_HOME"):
+            print(f"Orca's home kept in {self.home}", file=sys.stderr)
+        else:
+            shutil.rmtree(self.home, ignore_errors=True)
 
     def env(self):
         env = self.buses.env(self.server.env())
@@ -120,16 +106,10 @@ class OrcaDesktop:
         return env
 
     def start(self, args, log):
-        process = subprocess.Popen(args, env=self.env(), stdin=subprocess.DEVNULL,
-                                   stdout=log, stderr=subprocess.STDOUT,
-                                   start_new_session=True)
-        self._processes.append(process)
-        return process
+        return self._programs.start(args, self.env(), log)
 
     def stop(self, process):
-        stop_process(process)
-        if process in self._processes:
-            self._processes.remove(process)
+        self._programs.stop(process)
 
     def wait_for_window(self, name, timeout=DEFAULT_TIMEOUT):
         """The id of the one visible window called `name` (the window
@@ -183,10 +163,7 @@ class OrcaDesktop:
         return os.path.join(self.home, "runtime", "speechd.sock")
 
     def _start(self, what, args, **kwargs):
-        process = subprocess.Popen(args, env=self.env(), stdin=subprocess.DEVNULL,
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                                   start_new_session=True, **kwargs)
-        self._processes.append(process)
+        process = self._programs.start(args, self.env(), **kwargs)
         time.sleep(0.05)
         if process.poll() is not None:
             raise RuntimeError(f"{what} ended at once ({process.returncode})")

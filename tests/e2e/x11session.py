@@ -9,6 +9,7 @@ holds or its time runs out.
 Only the Python standard library, Debian's X tools and dbus-daemon are used.
 """
 
+import contextlib
 import ctypes
 import os
 import random
@@ -59,46 +60,97 @@ def _end_with_parent():
     ctypes.CDLL(None, use_errno=True).prctl(pr_set_pdeathsig, signal.SIGTERM)
 
 
+class Resources:
+    """A context manager for what a test sets up: what _set_up() makes is
+    undone at the end, or as soon as _set_up() fails, the last made first."""
+
+    def __init__(self):
+        self._undo = contextlib.ExitStack()
+
+    def __enter__(self):
+        try:
+            self._set_up()
+        except BaseException:
+            self.__exit__(None, None, None)
+            raise
+        return self
+
+    def __exit__(self, *exc):
+        self._undo.close()
+        return False
+
+    def _set_up(self):
+        raise NotImplementedError
+
+    def _folder(self, prefix):
+        """A new folder of this user's alone, removed at the end."""
+        folder = tempfile.mkdtemp(prefix=prefix)
+        self._undo.callback(shutil.rmtree, folder, ignore_errors=True)
+        return folder
+
+    def _enter(self, context):
+        """`context` entered, and left at the end."""
+        return self._undo.enter_context(context)
+
+    def _at_exit(self, function, *args):
+        self._undo.callback(function, *args)
+
+
+def start_reporting(command, what, report, ended=RuntimeError, **options):
+    """Starts a daemon that writes one line (its address, its display number)
+    to a descriptor it is told of, and returns (process, that line).
+    `command(fd)` is its command line with that descriptor in it. A daemon
+    that ends first raises `ended`, one that stays silent Timeout; either is
+    stopped."""
+    read_end, write_end = os.pipe()
+    process = None
+    try:
+        process = subprocess.Popen(
+            command(write_end), pass_fds=(write_end,), stdin=subprocess.DEVNULL,
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True,
+            **options)
+        os.close(write_end)
+        write_end = None
+        line = b""
+        deadline = time.monotonic() + DEFAULT_TIMEOUT
+        while not line.endswith(b"\n"):
+            ready, _, _ = select.select([read_end], [], [], max(deadline - time.monotonic(), 0))
+            if not ready:
+                raise Timeout(f"{what} did not report its {report}")
+            chunk = os.read(read_end, 4096)
+            if not chunk:
+                raise ended(f"{what} ended before it reported its {report}")
+            line += chunk
+        return process, line.decode().strip()
+    except BaseException:
+        if process is not None:
+            stop_process(process)
+        raise
+    finally:
+        os.close(read_end)
+        if write_end is not None:
+            os.close(write_end)
+
+
 class SessionBus:
     """A private D-Bus session bus (dbus-daemon) for the programs of one test.
     Without a session bus in their environment, libdbus would start one
     through the X server (dbus-launch --autolaunch, with dbus-x11 installed):
-    a window on the test's display, and a daemon that outlives the test."""
+    a window on the test's display, and a daemon that outlives the test.
+    `config`: the bus's configuration file; None for the machine's session
+    configuration, with its activatable services."""
 
-    def __init__(self):
+    def __init__(self, config=SESSION_BUS_CONFIG):
+        self.config = config
         self.address = None
         self._process = None
 
     def __enter__(self):
-        read_end, write_end = os.pipe()
-        try:
-            self._process = subprocess.Popen(
-                ["dbus-daemon", f"--config-file={SESSION_BUS_CONFIG}", "--nofork",
-                 f"--print-address={write_end}"],
-                pass_fds=(write_end,), stdin=subprocess.DEVNULL,
-                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                start_new_session=True, preexec_fn=_end_with_parent)
-            os.close(write_end)
-            write_end = None
-            address = b""
-            deadline = time.monotonic() + DEFAULT_TIMEOUT
-            while not address.endswith(b"\n"):
-                ready, _, _ = select.select([read_end], [], [],
-                                            max(deadline - time.monotonic(), 0))
-                if not ready:
-                    raise Timeout("dbus-daemon did not report its address")
-                chunk = os.read(read_end, 4096)
-                if not chunk:
-                    raise RuntimeError("dbus-daemon ended before it reported its address")
-                address += chunk
-            self.address = address.decode().strip()
-        except BaseException:
-            self.__exit__(None, None, None)
-            raise
-        finally:
-            os.close(read_end)
-            if write_end is not None:
-                os.close(write_end)
+        config = "--session" if self.config is None else f"--config-file={self.config}"
+        self._process, self.address = start_reporting(
+            lambda fd: ["dbus-daemon", config, "--nofork", "--nopidfile",
+                        f"--print-address={fd}"],
+            "dbus-daemon", "address", preexec_fn=_end_with_parent)
         return self
 
     def __exit__(self, *exc):
@@ -106,6 +158,31 @@ class SessionBus:
             stop_process(self._process)
             self._process = None
         return False
+
+
+class Programs:
+    """The programs started for one test, each in a process group of its
+    own; stop_all() ends them, the last started first."""
+
+    def __init__(self):
+        self._processes = []
+
+    def start(self, args, env, log=subprocess.DEVNULL, **options):
+        """Starts `args` with its output and errors to `log`."""
+        process = subprocess.Popen(args, env=env, stdin=subprocess.DEVNULL, stdout=log,
+                                   stderr=subprocess.STDOUT, start_new_session=True, **options)
+        self._processes.append(process)
+        return process
+
+    def stop(self, process):
+        stop_process(process)
+        if process in self._processes:
+            self._processes.remove(process)
+
+    def stop_all(self):
+        for process in reversed(self._processes):
+            stop_process(process)
+        self._processes.clear()
 
 
 # The display numbers a private Xvfb picks from, and how many it tries.
@@ -117,89 +194,46 @@ class XvfbEnded(RuntimeError):
     """Xvfb ended before it was ready: its display number is taken."""
 
 
-class XServer:
+class XServer(Resources):
     """Xvfb with one 24-bit screen at 96 pixels per inch, and no window
     manager: a top-level window's client area sits at the window's origin.
     Its clients share a private session bus."""
 
     def __init__(self, width=1024, height=768):
+        super().__init__()
         self.width, self.height = width, height
-        self._process = None
-        self._children = []
+        self._programs = Programs()
         self._runtime_dir = None
         self._bus = None
         self.display = None
 
-    def __enter__(self):
+    def _set_up(self):
+        self._runtime_dir = self._folder("dentaku-xdg-")
+        self._bus = self._enter(SessionBus())
         # A display number of our own choosing, at random and far from the
         # low ones: an Xvfb that takes the number another is just giving up
         # can lose its socket to the other's clean-up. A number in use makes
         # Xvfb end at once; then another is tried.
         for attempt in range(ATTEMPTS):
             try:
-                number = self._start(random.randrange(*DISPLAYS))
+                number = self._start_xvfb(random.randrange(*DISPLAYS))
                 break
             except XvfbEnded:
                 if attempt == ATTEMPTS - 1:
                     raise
         self.display = ":" + number
-        self._runtime_dir = tempfile.mkdtemp(prefix="dentaku-xdg-")
-        try:
-            self._bus = SessionBus().__enter__()
-        except BaseException:
-            self.__exit__(None, None, None)
-            raise
-        return self
+        # Its programs end before it.
+        self._at_exit(self._programs.stop_all)
 
-    def _start(self, display):
+    def _start_xvfb(self, display):
         """Starts Xvfb on `display` and returns the number it reports once
         it is ready; XvfbEnded when it ends first (the number is taken)."""
-        read_end, write_end = os.pipe()
-        try:
-            self._process = subprocess.Popen(
-                ["Xvfb", f":{display}", "-displayfd", str(write_end), "-screen", "0",
-                 f"{self.width}x{self.height}x24", "-dpi", "96", "-nolisten", "tcp"],
-                pass_fds=(write_end,), stdin=subprocess.DEVNULL,
-                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                start_new_session=True)
-            os.close(write_end)
-            write_end = None
-            number = b""
-            deadline = time.monotonic() + DEFAULT_TIMEOUT
-            while not number.endswith(b"\n"):
-                left = deadline - time.monotonic()
-                ready, _, _ = select.select([read_end], [], [], max(left, 0))
-                if not ready:
-                    raise Timeout("Xvfb did not report its display number")
-                chunk = os.read(read_end, 64)
-                if not chunk:
-                    raise XvfbEnded(f"Xvfb ended before it was ready on :{display}")
-                number += chunk
-        except BaseException:
-            if self._process is not None:
-                stop_process(self._process)
-                self._process = None
-            raise
-        finally:
-            os.close(read_end)
-            if write_end is not None:
-                os.close(write_end)
-        return number.decode().strip()
-
-    def __exit__(self, *exc):
-        for child in reversed(self._children):
-            stop_process(child)
-        self._children.clear()
-        if self._process is not None:
-            stop_process(self._process)
-            self._process = None
-        if self._bus is not None:
-            self._bus.__exit__(None, None, None)
-            self._bus = None
-        if self._runtime_dir is not None:
-            shutil.rmtree(self._runtime_dir, ignore_errors=True)
-            self._runtime_dir = None
-        return False
+        process, number = start_reporting(
+            lambda fd: ["Xvfb", f":{display}", "-displayfd", str(fd), "-screen", "0",
+                        f"{self.width}x{self.height}x24", "-dpi", "96", "-nolisten", "tcp"],
+            f"Xvfb on :{display}", "display number", ended=XvfbEnded)
+        self._at_exit(stop_process, process)
+        return number
 
     def env(self):
         """The environment for a client: this display and its session bus, Qt
@@ -222,11 +256,7 @@ class XServer:
 
     def start(self, args, log):
         """Starts a program on this display; it is stopped with the server."""
-        process = subprocess.Popen(args, env=self.env(), stdin=subprocess.DEVNULL,
-                                   stdout=log, stderr=subprocess.STDOUT,
-                                   start_new_session=True)
-        self._children.append(process)
-        return process
+        return self._programs.start(args, self.env(), log)
 
     # Windows
 

@@ -17,27 +17,24 @@ DBUS_SESSION_BUS_ADDRESS of the desktop. Only the Python standard library,
 the compositors and Debian's X and D-Bus tools are used.
 """
 
-import argparse
 import glob
 import os
 import pwd
 import shutil
 import stat
-import subprocess
 import sys
-import tempfile
-import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
 sys.path.insert(0, HERE)
 import x11session  # noqa: E402
 import weston_session  # noqa: E402
-from x11session import DEFAULT_TIMEOUT, XServer, stop_process, wait_until  # noqa: E402
+import compositor  # noqa: E402
+from compositor import BACKGROUND, Compositor  # noqa: E402
+from x11session import DEFAULT_TIMEOUT, SessionBus, XServer, wait_until  # noqa: E402
 
 DESKTOPS = ("sway", "kwin", "mutter", "weston")
 PROGRAMS = {"sway": "sway", "kwin": "kwin_wayland", "mutter": "mutter", "weston": "weston"}
-BACKGROUND = weston_session.BACKGROUND
 
 # sway: the windows float where sway puts them (centred) at the size they
 # ask for, drawn without sway's borders and title bars, on the one colour
@@ -71,59 +68,30 @@ def missing_tools(desktop):
     return [tool for tool in tools if shutil.which(tool) is None]
 
 
-class PrivateBus:
-    """A D-Bus session bus of its own, stopped with the desktop."""
-
-    def __init__(self):
-        self._process = subprocess.Popen(
-            ["dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1"],
-            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-            start_new_session=True)
-        self.address = self._process.stdout.readline().decode().strip()
-        if not self.address:
-            stop_process(self._process)
-            raise RuntimeError("dbus-daemon gave no address")
-
-    def stop(self):
-        stop_process(self._process)
-        self._process.stdout.close()
-
-
-class NestedDesktop:
+class NestedDesktop(Compositor):
     """A compositor with one output of width x height inside a private Xvfb,
-    at its top left. `scale`: the output's scale, for those that take one.
-    Subclasses say how to start the compositor."""
+    at its top left, on a private session bus of the machine's session
+    configuration (its services can be activated). `scale`: the output's
+    scale, for those that take one. Subclasses say how to start the
+    compositor. The clients' runtime folder is their own: the compositor's
+    may belong to another user, and the socket is named by its path."""
 
-    name = None
+    CLIENT_DROPS = ("QT_", "DBUS_")
 
     def __init__(self, width=640, height=480, scale=1):
+        super().__init__()
         self.width, self.height, self.scale = width, height, scale
-        self.x = None
-        self.bus = None
-        self.runtime_dir = None     # the compositor's
-        self.client_dir = None      # the clients'
-        self.socket = None
-        self.log_path = None
-        self._process = None
-        self._children = []
+        self.runtime_dir = None     # the compositor's; client_dir is the clients'
         self._home = None
 
-    def __enter__(self):
-        try:
-            self._start()
-        except BaseException:
-            self.__exit__(None, None, None)
-            raise
-        return self
-
-    def _start(self):
-        self.runtime_dir = tempfile.mkdtemp(prefix=f"dentaku-{self.name}-")
-        self.client_dir = tempfile.mkdtemp(prefix="dentaku-client-")
+    def _set_up(self):
+        self.runtime_dir = self._folder(f"dentaku-{self.name}-")
+        self.client_dir = self._folder("dentaku-client-")
         self._home = os.path.join(self.runtime_dir, "home")
         os.mkdir(self._home)
         self.log_path = os.path.join(self.client_dir, f"{self.name}.log")
-        self.x = XServer(self.width + 64, self.height + 64).__enter__()
-        self.bus = PrivateBus()
+        self.x = self._enter(XServer(self.width + 64, self.height + 64))
+        self.bus = self._enter(SessionBus(config=None))
         env = {k: v for k, v in os.environ.items()
                if k not in ("WAYLAND_DISPLAY", "WAYLAND_SOCKET", "DISPLAY", "XAUTHORITY")
                and not k.startswith(("QT_", "DBUS_"))}
@@ -131,14 +99,8 @@ class NestedDesktop:
                    XDG_CONFIG_HOME=os.path.join(self._home, ".config"),
                    DBUS_SESSION_BUS_ADDRESS=self.bus.address)
         args, env = self.command(env)
-        with open(self.log_path, "wb") as log:
-            self._process = subprocess.Popen(args, env=env, stdin=subprocess.DEVNULL,
-                                             stdout=log, stderr=subprocess.STDOUT,
-                                             start_new_session=True)
 
-        def ready():
-            if self._process.poll() is not None:
-                raise RuntimeError(f"{self.name} ended ({self._process.returncode}):\n{self.log()}")
+        def listening():
             sockets = [path for path in glob.glob(os.path.join(self.runtime_dir, "wayland-*"))
                        if stat.S_ISSOCK(os.stat(path).st_mode)]
             if not sockets or self.output_window() is None:
@@ -146,10 +108,7 @@ class NestedDesktop:
             self.socket = sockets[0]
             return True
 
-        wait_until(ready, f"{self.name} to listen on its socket", timeout=3 * DEFAULT_TIMEOUT)
-        # Keys go to the output's window wherever the pointer is.
-        window_id, _ = self.output_window()
-        self.x.run("xdotool", "windowfocus", str(window_id))
+        self._launch(args, env, listening, timeout=3 * DEFAULT_TIMEOUT)
         # The empty output, once drawn, against which windows are found:
         # kwin's and mutter's desktops are not of one colour of ours.
         self.park_pointer()
@@ -166,58 +125,8 @@ class NestedDesktop:
     def command(self, env):
         raise NotImplementedError
 
-    def __exit__(self, *exc):
-        for child in reversed(self._children):
-            stop_process(child)
-        self._children.clear()
-        if self._process is not None:
-            stop_process(self._process)
-            self._process = None
-        if self.bus is not None:
-            self.bus.stop()
-            self.bus = None
-        if self.x is not None:
-            self.x.__exit__(None, None, None)
-            self.x = None
-        for folder in (self.runtime_dir, self.client_dir):
-            if folder is not None:
-                shutil.rmtree(folder, ignore_errors=True)
-        self.runtime_dir = self.client_dir = None
-        return False
-
-    @property
-    def process(self):
-        return self._process
-
-    def log(self):
-        try:
-            with open(self.log_path, errors="replace") as log:
-                return log.read()
-        except OSError:
-            return ""
-
-    def env(self):
-        """The environment of a client: a Wayland session on this compositor
-        with the X server beside it, its session bus, no inherited Qt
-        settings, and a UTF-8 locale with "." as the decimal separator. The
-        clients' runtime folder is their own: the compositor's may belong to
-        another user, and the socket is named by its path."""
-        env = {k: v for k, v in os.environ.items()
-               if not k.startswith(("QT_", "DBUS_"))
-               and k not in ("WAYLAND_SOCKET", "DISPLAY", "XAUTHORITY")}
-        env.update(WAYLAND_DISPLAY=self.socket, XDG_RUNTIME_DIR=self.client_dir,
-                   XDG_SESSION_TYPE="wayland", LC_ALL="C.UTF-8", DISPLAY=self.x.display,
-                   DBUS_SESSION_BUS_ADDRESS=self.bus.address)
-        return env
-
-    # Starts a client, stopped with the compositor: as on Weston.
-    start = weston_session.Weston.start
-
-    # The output, as a window of the X server
-
     def output_window(self):
-        """(id, Geometry) of the compositor's output window (the largest
-        viewable top-level window), or None before it shows."""
+        """The largest viewable top-level window."""
         best = None
         for window_id, _ in self.x.top_level_windows():
             geometry = self.x.geometry(window_id)
@@ -226,22 +135,6 @@ class NestedDesktop:
                     best[1].width * best[1].height):
                 best = (window_id, geometry)
         return best
-
-    def capture(self):
-        window_id, _ = self.output_window()
-        return self.x.capture(window_id)
-
-    def click(self, x, y):
-        """A click at output pixel (x, y)."""
-        _, origin = self.output_window()
-        self.x.click(origin.x + x, origin.y + y)
-
-    def park_pointer(self):
-        self.x.run("xdotool", "mousemove", str(self.x.width - 1), str(self.x.height - 1))
-
-    # The calculator's window, found against the empty output.
-    window_box = weston_session.Weston.window_box
-    wait_for_window_box = weston_session.Weston.wait_for_window_box
 
 
 def _run_as_nobody():
@@ -314,63 +207,23 @@ class Mutter(NestedDesktop):
 
 
 class Weston(weston_session.Weston):
-    """weston_session's Weston (X11 backend), with a private session bus and
-    the face of the other desktops."""
+    """weston_session's Weston (X11 backend) with the face of the other
+    desktops: a session bus of the machine's session configuration, of
+    which the clients inherit nothing else."""
 
-    name = "weston"
+    BUS_CONFIG = None
+    CLIENT_DROPS = ("QT_", "DBUS_")
 
     def __init__(self, width=640, height=480, scale=1):
         super().__init__("x11", width, height, scale=scale)
-        self.bus = None
-
-    def __enter__(self):
-        self.bus = PrivateBus()
-        try:
-            return super().__enter__()
-        except BaseException:
-            self.bus.stop()
-            raise
-
-    def __exit__(self, *exc):
-        super().__exit__(*exc)
-        if self.bus is not None:
-            self.bus.stop()
-            self.bus = None
-        return False
-
-    @property
-    def process(self):
-        return self._process
-
-    def env(self):
-        env = {k: v for k, v in super().env().items() if not k.startswith("DBUS_")}
-        env["DBUS_SESSION_BUS_ADDRESS"] = self.bus.address
-        return env
-
-    def park_pointer(self):
-        self.x.run("xdotool", "mousemove", str(self.x.width - 1), str(self.x.height - 1))
 
 
 CLASSES = {"sway": Sway, "kwin": Kwin, "mutter": Mutter, "weston": Weston}
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--desktop", choices=DESKTOPS, default="sway")
-    parser.add_argument("command", nargs="+")
-    options = parser.parse_args()
-    missing = missing_tools(options.desktop)
-    if missing:
-        print(f"desktops: missing {' '.join(missing)}", file=sys.stderr)
-        return 2
-    with CLASSES[options.desktop]() as session:
-        started = time.monotonic()
-        done = subprocess.run(options.command, env=session.env())
-        if done.returncode != 0:
-            print(f"desktops: {options.command[0]} ended with {done.returncode} after "
-                  f"{time.monotonic() - started:.1f} s; {session.name}'s log:\n{session.log()}",
-                  file=sys.stderr)
-        return done.returncode
+    return compositor.main(__doc__, "desktops", "desktop", DESKTOPS, "sway", missing_tools,
+                           lambda desktop: CLASSES[desktop]())
 
 
 if __name__ == "__main__":

@@ -1,0 +1,182 @@
+"""What the tests' private Wayland compositors have in common: Weston
+(weston_session.py) and the nested desktops (desktops.py).
+
+A compositor is a context manager. Everything it makes (folders, X server,
+session bus, the compositor, the clients) is undone when it ends, also on
+failure, the last made first. Its output, when it is nested in an X server,
+is a window there that is captured and clicked.
+
+Only the Python standard library and Debian's X tools are used.
+"""
+
+import argparse
+import os
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+from x11session import DEFAULT_TIMEOUT, Programs, Resources, stop_process, wait_until  # noqa: E402
+
+# The plain desktop's one colour, behind the windows.
+BACKGROUND = (0x20, 0x40, 0x60)
+
+
+class Compositor(Resources):
+    """Subclasses start it in _set_up(), with _folder(), _enter() and
+    _launch(), and say how to find its output window. Their clients see
+    WAYLAND_DISPLAY=`socket` and XDG_RUNTIME_DIR=`client_dir`, the session
+    bus `bus` and the X server `x` if there is one."""
+
+    name = None
+    # What the clients do not inherit: names that start so.
+    CLIENT_DROPS = ("QT_",)
+    # Set to a capture of the empty output where the desktop is not of
+    # BACKGROUND alone.
+    empty_output = None
+
+    def __init__(self):
+        super().__init__()
+        self.x = None
+        self.bus = None
+        self.socket = None
+        self.client_dir = None
+        self.log_path = None
+        self._process = None
+        self._programs = Programs()
+
+    def _launch(self, args, env, listening, timeout):
+        """Starts the compositor, logging to log_path, and waits until
+        `listening()` says its socket is there; then the keyboard's focus is
+        on its output window, wherever the pointer goes. Its clients are
+        stopped before it."""
+        with open(self.log_path, "wb") as log:
+            self._process = subprocess.Popen(args, env=env, stdin=subprocess.DEVNULL,
+                                             stdout=log, stderr=subprocess.STDOUT,
+                                             start_new_session=True)
+        self._at_exit(stop_process, self._process)
+        self._at_exit(self._programs.stop_all)
+
+        def ready():
+            if self._process.poll() is not None:
+                raise RuntimeError(f"{self.name} ended ({self._process.returncode}):\n{self.log()}")
+            return listening()
+
+        wait_until(ready, f"{self.name} to listen on its socket", timeout=timeout)
+        if self.x is not None:
+            window_id, _ = self.output_window()
+            self.x.run("xdotool", "windowfocus", str(window_id))
+
+    @property
+    def process(self):
+        return self._process
+
+    def log(self):
+        try:
+            with open(self.log_path, errors="replace") as log:
+                return log.read()
+        except OSError:
+            return ""
+
+    def env(self):
+        """The environment of a client: a Wayland session on this compositor
+        (with its X server beside it, as Xwayland would be), its session
+        bus, no inherited Qt settings, and a UTF-8 locale with "." as the
+        decimal separator. No Qt platform is named: Qt chooses."""
+        env = {k: v for k, v in os.environ.items()
+               if not k.startswith(self.CLIENT_DROPS)
+               and k not in ("WAYLAND_SOCKET", "DISPLAY", "XAUTHORITY")}
+        env.update(WAYLAND_DISPLAY=self.socket, XDG_RUNTIME_DIR=self.client_dir,
+                   XDG_SESSION_TYPE="wayland", LC_ALL="C.UTF-8",
+                   DBUS_SESSION_BUS_ADDRESS=self.bus.address)
+        if self.x is not None:
+            env["DISPLAY"] = self.x.display
+        return env
+
+    def start(self, args, log, env=None):
+        """Starts a client; it is stopped with the compositor."""
+        return self._programs.start(args, env or self.env(), log)
+
+    # The output, as a window of the X server
+
+    def output_window(self):
+        """(id, Geometry) of the output's window, or None before it shows."""
+        raise NotImplementedError
+
+    def capture(self):
+        window_id, _ = self.output_window()
+        return self.x.capture(window_id)
+
+    def click(self, x, y):
+        """A click at output pixel (x, y)."""
+        _, origin = self.output_window()
+        self.x.click(origin.x + x, origin.y + y)
+
+    def park_pointer(self):
+        """The pointer off the output, at the X screen's far corner."""
+        self.x.run("xdotool", "mousemove", str(self.x.width - 1), str(self.x.height - 1))
+
+    def window_box(self):
+        """The bounds (x, y, width, height) of the topmost-leftmost window on
+        the output, in output pixels, or None while there is none: the
+        widest run of window pixels on the first row that has one at least
+        64 pixels wide, and the column under its left end. The pointer is
+        moved off the output first, yet the compositor may still draw its
+        cursor where it last was (at twice its size, 32 pixels, on an output
+        of scale 2): a run as narrow as that is not a window."""
+        self.park_pointer()
+        image = self.capture()
+        # Against the empty output where there is one: mutter's gradient is
+        # dithered anew each frame.
+        empty = self.empty_output
+
+        def window_pixel(x, y):
+            if empty is not None:
+                return max(abs(a - b) for a, b in zip(image.pixel(x, y), empty.pixel(x, y))) > 8
+            return image.pixel(x, y) != BACKGROUND
+
+        for top in range(image.height):
+            runs, start = [], None
+            for x in range(image.width + 1):
+                inside = x < image.width and window_pixel(x, top)
+                if inside and start is None:
+                    start = x
+                elif not inside and start is not None:
+                    runs.append((x - start, start))
+                    start = None
+            if runs and max(runs)[0] >= 64:
+                width, left = max(runs)
+                height = 0
+                while top + height < image.height and window_pixel(left, top + height):
+                    height += 1
+                return left, top, width, height
+        return None
+
+    def wait_for_window_box(self, predicate, what, timeout=DEFAULT_TIMEOUT):
+        def check():
+            box = self.window_box()
+            return box if box is not None and predicate(box) else None
+        return wait_until(check, what, timeout, interval=0.1)
+
+
+def main(doc, program, option, choices, default, missing_tools, session_of):
+    """The command line of weston_session.py and desktops.py: runs a command
+    as a client of the compositor `session_of(--option)` and returns its
+    status; on failure says so, with the compositor's log."""
+    parser = argparse.ArgumentParser(description=doc.split("\n\n")[0])
+    parser.add_argument(f"--{option}", choices=choices, default=default)
+    parser.add_argument("command", nargs="+")
+    options = parser.parse_args()
+    choice = getattr(options, option)
+    missing = missing_tools(choice)
+    if missing:
+        print(f"{program}: missing {' '.join(missing)}", file=sys.stderr)
+        return 2
+    with session_of(choice) as session:
+        started = time.monotonic()
+        done = subprocess.run(options.command, env=session.env())
+        if done.returncode != 0:
+            print(f"{program}: {options.command[0]} ended with {done.returncode} after "
+                  f"{time.monotonic() - started:.1f} s; {session.name}'s log:\n{session.log()}",
+                  file=sys.stderr)
+        return done.returncode
