@@ -43,4 +43,10 @@ unset WAYLAND_DISPLAY WAYLAND_SOCKET XAUTHORITY
 
 status=0
 dbus-run-session --config-file="$here/session-bus.conf" -- "$@" || status=$?
+if [ "$status" -ne 0 ]; then
+  echo "on_private_x.sh: the command failed (exit status $status) on $DISPLAY;" \
+    "Xvfb $(kill -0 "$xvfb" 2>/dev/null && echo "still runs" || echo "has ended"). Its log:" >&2
+  cat "$dir/xvfb.log" >&2
+  ls -la /tmp/.X11-unix/ "/tmp/.X${DISPLAY#:}-lock" >&2 2>&1 || true
+fi
 exit "$status"
