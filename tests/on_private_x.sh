@@ -17,6 +17,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# -noreset: an X server that resets when its last client leaves drops the
+# clients it has accepted but not yet set up, and the tests' polling clients
+# leave all the time; such a program would print "could not connect to display".
 # A display number of our own, at random and far from the low ones: an Xvfb
 # that takes the number another is just giving up can lose its socket to the
 # other's clean-up. A number in use makes Xvfb end at once; then another is
@@ -24,7 +27,7 @@ trap cleanup EXIT
 for _ in $(seq 10); do
   number=$((100 + RANDOM % 29900))
   : >"$dir/display"
-  Xvfb ":$number" -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$dir/display" 2>"$dir/xvfb.log" &
+  Xvfb ":$number" -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$dir/display" 2>"$dir/xvfb.log" &
   xvfb=$!
   for _ in $(seq 300); do
     grep -q '^[0-9]\+$' "$dir/display" 2>/dev/null && break

@@ -11,8 +11,10 @@ XServer::XServer() {
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) Fail("pipe");
   fcntl(fds[1], F_SETFD, 0);  // only the write end reaches Xvfb
+  // -noreset: a server that resets as its last client leaves drops the
+  // clients it has accepted but not yet set up.
   pid_ = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24",
-                "-dpi", "96", "-nolisten", "tcp"},
+                "-dpi", "96", "-nolisten", "tcp", "-noreset"},
                CurrentEnvironment());
   close(fds[1]);
   std::string number;

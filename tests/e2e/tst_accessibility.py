@@ -171,6 +171,11 @@ class AccessibilityTest(unittest.TestCase):
 
     @classmethod
     def tearDownClass(cls):
+        # What the calculator printed, for a failure's cause.
+        cls.log.seek(0)
+        output = cls.log.read().decode(errors="replace").strip()
+        if output:
+            print(f"--- the calculator's output ---\n{output}", file=sys.stderr)
         cls.log.close()
 
     @contextlib.contextmanager

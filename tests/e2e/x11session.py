@@ -228,9 +228,14 @@ class XServer(Resources):
     def _start_xvfb(self, display):
         """Starts Xvfb on `display` and returns the number it reports once
         it is ready; XvfbEnded when it ends first (the number is taken)."""
+        # -noreset: an X server resets when its last client leaves, and the
+        # reset drops every client it has accepted but not yet set up. The
+        # tests' polling clients (xwininfo, xprop) leave all the time; a
+        # program connecting just then would get "could not connect to display".
         process, number = start_reporting(
             lambda fd: ["Xvfb", f":{display}", "-displayfd", str(fd), "-screen", "0",
-                        f"{self.width}x{self.height}x24", "-dpi", "96", "-nolisten", "tcp"],
+                        f"{self.width}x{self.height}x24", "-dpi", "96", "-nolisten", "tcp",
+                        "-noreset"],
             f"Xvfb on :{display}", "display number", ended=XvfbEnded)
         self._at_exit(stop_process, process)
         return number
