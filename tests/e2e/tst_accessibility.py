@@ -24,6 +24,8 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from a11y_buses import AccessibilityBuses, missing_tools as missing_bus_tools  # noqa: E402
+import atspi_client  # noqa: E402
+from atspi_client import children, descendants, pump, wait_for  # noqa: E402
 from tst_window import RECTS  # noqa: E402
 import x11session  # noqa: E402
 from x11session import XServer, wait_until  # noqa: E402
@@ -52,36 +54,6 @@ WINDOW_DESCRIPTION = {"C.UTF-8": "Calculator", "ja_JP.UTF-8": "電卓"}
 NOTICE_GLOSS = {"C.UTF-8": "No result comes out? Cannot divide by zero.", "ja_JP.UTF-8": ""}
 
 TABLE = []  # (locale, what, role, name, description) for --table
-
-
-def pump(seconds=0.0):
-    """Lets Atspi deliver the events that have arrived."""
-    context = GLib.MainContext.default()
-    while context.iteration(False):
-        pass
-    if seconds:
-        x11session.time.sleep(seconds)
-        while context.iteration(False):
-            pass
-
-
-def wait_for(condition, what, timeout=x11session.DEFAULT_TIMEOUT):
-    def pumped():
-        pump()
-        return condition()
-    return wait_until(pumped, what, timeout)
-
-
-def children(node):
-    return [node.get_child_at_index(i) for i in range(node.get_child_count())]
-
-
-def descendants(node):
-    for child in children(node):
-        if child is None:
-            continue
-        yield child
-        yield from descendants(child)
 
 
 class Session:
@@ -120,20 +92,10 @@ class Session:
                 pass  # gone already
 
     def _application(self):
-        desktop = Atspi.get_desktop(0)
-        for app in children(desktop):
-            try:
-                if app is not None and app.get_process_id() == self.process.pid:
-                    return app
-            except GLib.Error:
-                continue
-        return None
+        return atspi_client.application_of(self.process.pid)
 
     def _frame(self):
-        for window in children(self.application):
-            if window.get_name() == "Form1" and window.get_role() == Atspi.Role.FRAME:
-                return window
-        return None
+        return atspi_client.frame_of(self.application)
 
     def controls(self):
         """{name: accessible} of the frame's descendants."""
@@ -155,10 +117,7 @@ class Session:
         return self.focused[start:]
 
     def alerts(self):
-        # Read afresh: a window that came and went may linger in the cache.
-        self.application.clear_cache()
-        return [w for w in children(self.application)
-                if w is not None and w.get_role() in (Atspi.Role.ALERT, Atspi.Role.DIALOG)]
+        return atspi_client.alerts_of(self.application)
 
 
 class AccessibilityTest(unittest.TestCase):
@@ -343,12 +302,7 @@ def main():
     global Atspi, GLib
     with XServer() as server, AccessibilityBuses(server.display) as buses:
         # The test reads the tree over the same private buses.
-        os.environ.update(buses.env({}))
-        import gi
-        gi.require_version("Atspi", "2.0")
-        from gi.repository import Atspi as atspi, GLib as glib
-        Atspi, GLib = atspi, glib
-        Atspi.init()
+        Atspi, GLib = atspi_client.connect(buses)
         AccessibilityTest.server, AccessibilityTest.buses = server, buses
         result = unittest.main(argv=[sys.argv[0], "-v"], exit=False).result
         Atspi.exit()

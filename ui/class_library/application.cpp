@@ -68,8 +68,8 @@ void TApplication::ShowException(const calc::Exception& error) {
 
 bool TApplication::notify(QObject* receiver, QEvent* event) {
   // Before Qt's accessibility bridge, which would ask the screen reader with
-  // too short a patience.
-  if (screen_reader_keys_.Hold(receiver, event)) return true;
+  // too short a patience and let the mouse overtake the keys.
+  if (bool delivered; screen_reader_keys_.Deliver(receiver, event, &delivered)) return delivered;
   // Only the left button works a key: another button neither presses it nor
   // takes the focus to it.
   const QEvent::Type type = event->type();

@@ -6,9 +6,10 @@
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
 #include <QDateTime>
+#include <QEventLoop>
 #include <QKeyEvent>
+#include <QPointer>
 
 namespace {
 
@@ -56,6 +57,10 @@ constexpr uint kX11LockMask = 1 << 1;
 
 // The registry gives a listener some seconds before it answers for it.
 constexpr int kAnswerTimeoutMs = 10000;
+
+constexpr char kRegistry[] = "org.a11y.atspi.Registry";
+constexpr char kControllerPath[] = "/org/a11y/atspi/registry/deviceeventcontroller";
+constexpr char kController[] = "org.a11y.atspi.DeviceEventController";
 
 // The key's name as screen readers know it: the keypad's own names where
 // the key came from the keypad, the key's text otherwise.
@@ -113,12 +118,6 @@ KeyReport ReportOf(const QKeyEvent& key) {
   return report;
 }
 
-std::unique_ptr<QKeyEvent> CopyOf(const QKeyEvent& key) {
-  return std::make_unique<QKeyEvent>(key.type(), key.key(), key.modifiers(), key.nativeScanCode(),
-                                     key.nativeVirtualKey(), key.nativeModifiers(), key.text(),
-                                     key.isAutoRepeat(), key.count());
-}
-
 // The accessibility bus: named in the environment, or told by the session
 // bus's accessibility service.
 QString AccessibilityBusAddress() {
@@ -140,26 +139,35 @@ ScreenReaderKeys::~ScreenReaderKeys() {
   if (bus_) QDBusConnection::disconnectFromBus(bus_->name());
 }
 
-bool ScreenReaderKeys::Hold(QObject* receiver, QEvent* event) {
+bool ScreenReaderKeys::Deliver(QObject* receiver, QEvent* event, bool* result) {
   if ((event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) ||
       !event->spontaneous() || !QAccessible::isActive() || !Connected())
     return false;
-  const auto& key = static_cast<const QKeyEvent&>(*event);
-  QDBusMessage ask = QDBusMessage::createMethodCall(
-      QStringLiteral("org.a11y.atspi.Registry"),
-      QStringLiteral("/org/a11y/atspi/registry/deviceeventcontroller"),
-      QStringLiteral("org.a11y.atspi.DeviceEventController"),
-      QStringLiteral("NotifyListenersSync"));
-  ask << QVariant::fromValue(ReportOf(key));
-  auto* watcher = new QDBusPendingCallWatcher(bus_->asyncCall(ask, kAnswerTimeoutMs), this);
-  held_.push_back(std::make_unique<HeldKey>(HeldKey{receiver, CopyOf(key)}));
-  HeldKey* held = held_.back().get();
-  connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, held](QDBusPendingCallWatcher* w) {
-    const QDBusPendingReply<bool> reply = *w;
+  // The registry's answers come in event loops of their own, where the
+  // receiver may go.
+  const QPointer<QObject> alive = receiver;
+  if (ScreenReaderListens()) {
+    QDBusMessage ask = QDBusMessage::createMethodCall(
+        QString::fromLatin1(kRegistry), QString::fromLatin1(kControllerPath),
+        QString::fromLatin1(kController), QStringLiteral("NotifyListenersSync"));
+    ask << QVariant::fromValue(ReportOf(static_cast<const QKeyEvent&>(*event)));
+    const std::optional<QDBusMessage> answer = CallWithoutInput(ask);
     // No answer, or none that can be read: the key is the user's.
-    Answered(held, reply.isValid() && reply.value());
-    w->deleteLater();
-  });
+    const bool taken = answer && !answer->arguments().isEmpty() &&
+                       answer->arguments().first().toBool();
+    if (taken) {
+      *result = true;
+      return true;
+    }
+  }
+  if (alive == nullptr) {
+    *result = true;
+    return true;
+  }
+  // Sent, not left to go on: sending makes the key one that Qt's bridge
+  // does not ask about again, and it still reaches the receiver now, before
+  // any input that came after it.
+  *result = QCoreApplication::sendEvent(receiver, event);
   return true;
 }
 
@@ -171,25 +179,53 @@ bool ScreenReaderKeys::Connected() {
       qDBusRegisterMetaType<KeyReport>();
       QDBusConnection bus =
           QDBusConnection::connectToBus(address, QStringLiteral("dentaku-screen-reader-keys"));
-      if (bus.isConnected()) bus_ = bus;
+      if (bus.isConnected()) {
+        bus_ = bus;
+        // Before the first question, so that no change goes unseen.
+        for (const char* signal : {"KeystrokeListenerRegistered", "KeystrokeListenerDeregistered"})
+          bus_->connect(QString(), QString::fromLatin1(kControllerPath),
+                        QStringLiteral("org.a11y.atspi.DeviceEventListener"),
+                        QString::fromLatin1(signal), this, SLOT(ListenersChanged()));
+      }
     }
   }
   return bus_.has_value() && bus_->isConnected();
 }
 
-void ScreenReaderKeys::Answered(HeldKey* key, bool taken) {
-  key->fate = taken ? HeldKey::kTaken : HeldKey::kForTheWindow;
-  DeliverAnswered();
+// Whether a screen reader (or another assistive program) has asked the
+// registry for the keys. A registry that cannot say is taken to have one.
+bool ScreenReaderKeys::ScreenReaderListens() {
+  if (!listeners_) {
+    const unsigned changes = changes_;
+    const std::optional<QDBusMessage> answer = CallWithoutInput(QDBusMessage::createMethodCall(
+        QString::fromLatin1(kRegistry), QString::fromLatin1(kControllerPath),
+        QString::fromLatin1(kController), QStringLiteral("GetKeystrokeListeners")));
+    if (!answer || answer->arguments().isEmpty()) return true;
+    const QDBusArgument listeners = answer->arguments().first().value<QDBusArgument>();
+    listeners.beginArray();
+    const bool listening = !listeners.atEnd();
+    listeners.endArray();
+    // A change told while the question was out may not be in the answer.
+    if (changes != changes_) return true;
+    listeners_ = listening;
+  }
+  return *listeners_;
 }
 
-// In the order typed: a key answered early waits for those before it.
-void ScreenReaderKeys::DeliverAnswered() {
-  while (!held_.empty() && held_.front()->fate != HeldKey::kAsked) {
-    std::unique_ptr<HeldKey> key = std::move(held_.front());
-    held_.pop_front();
-    // Posted, not sent: the window gets it as an ordinary key, which no
-    // one asks the screen reader about again.
-    if (key->fate == HeldKey::kForTheWindow && key->receiver != nullptr)
-      QCoreApplication::postEvent(key->receiver, key->event.release());
-  }
+void ScreenReaderKeys::ListenersChanged() {
+  ++changes_;
+  listeners_.reset();
+}
+
+// Waits for the registry's answer in an event loop of its own that leaves
+// all input where it is: the window system keeps it, in order, for the
+// event loop that runs once the answer is in.
+std::optional<QDBusMessage> ScreenReaderKeys::CallWithoutInput(const QDBusMessage& ask) {
+  QDBusPendingCallWatcher watcher(bus_->asyncCall(ask, kAnswerTimeoutMs));
+  QEventLoop wait;
+  connect(&watcher, &QDBusPendingCallWatcher::finished, &wait, &QEventLoop::quit);
+  if (!watcher.isFinished()) wait.exec(QEventLoop::ExcludeUserInputEvents);
+  const QDBusMessage answer = watcher.reply();
+  if (answer.type() != QDBusMessage::ReplyMessage) return std::nullopt;
+  return answer;
 }
