@@ -1,0 +1,111 @@
+"""Replay scripts as real input: the clicks and typing that a script's
+lines stand for, sent through XTEST (xdotool) at machine speed, and what the
+engine alone gives for them.
+
+Only the Python standard library; xdotool on the X server.
+"""
+
+import os
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SOURCE = os.path.normpath(os.path.join(HERE, "..", ".."))
+LAYOUT = os.path.join(SOURCE, "ui", "tests", "fixtures", "form1_layout.txt")
+GOLDEN = os.path.join(SOURCE, "tests", "replay")
+GENERATOR = os.path.join(SOURCE, "scripts", "generate-replay-scripts")
+
+
+
+def click_points():
+    """{key or "display": (x, y)} in the client area: a point of each
+    control that no control created after it covers, near its centre."""
+    rows = []
+    with open(LAYOUT, encoding="utf-8") as f:
+        for line in f:
+            if line.strip() and not line.startswith("#"):
+                _name, left, top, width, height, _caption, _font, key = line.split()
+                rows.append((key, int(left), int(top), int(width), int(height)))
+    points = {}
+    for index, (key, left, top, width, height) in enumerate(rows):
+        later = rows[index + 1:]
+
+        def free(x, y):
+            return not any(l <= x < l + w and t <= y < t + h for _, l, t, w, h in later)
+        candidates = [(x, top + height // 2) for x in range(left + 2, left + width - 2)]
+        x, y = min((p for p in candidates if free(*p)),
+                   key=lambda p: abs(p[0] - (left + width // 2)))
+        points["display" if key == "none" else key] = (x, y)
+    return points
+
+
+def typeable(text):
+    """Whether xdotool types `text` as the replay does: printable ASCII,
+    which the X server's US keymap has, and no comma (the tests' locale
+    reads a comma as no separator)."""
+    return all(" " <= c <= "~" for c in text) and "," not in text
+
+
+def script_events(seed):
+    """The replay lines to send: the golden scripts', then generated ones,
+    each with a "." separator and texts that xdotool types."""
+    lines = []
+    sources = [os.path.join(GOLDEN, n) for n in sorted(os.listdir(GOLDEN)) if n.endswith(".script")]
+    with tempfile.TemporaryDirectory() as folder:
+        subprocess.run([sys.executable, GENERATOR, str(seed), "12", folder], check=True)
+        sources += [os.path.join(folder, n) for n in sorted(os.listdir(folder))]
+        for source in sources:
+            with open(source, encoding="utf-8") as f:
+                script = f.read().splitlines()
+            if any(line.startswith("#!") and "--decimal-separator" in line for line in script):
+                continue
+            for line in script:
+                if not line or line.startswith("#"):
+                    continue
+                if line.startswith("type") and not typeable(line[5:]):
+                    continue
+                lines.append(line)
+    return lines
+
+
+def headless_steps(replay, lines):
+    """[(boxes, display)] after each line, as the engine alone gives them."""
+    done = subprocess.run([replay, "--headless"], input="\n".join(lines) + "\n",
+                          capture_output=True, text=True, check=True, timeout=60)
+    steps, boxes = [], []
+    for line in done.stdout.splitlines():
+        kind, _, text = line.partition(": ")
+        if kind == "display":
+            steps.append((boxes, text))
+            boxes = []
+        else:
+            boxes.append((kind, text))
+    assert len(steps) == len(lines), (len(steps), len(lines))
+    return steps
+
+
+# The keysyms of printable ASCII beyond letters and digits. xdotool's
+# "type" would take every argument after it as text, so a burst types with
+# "key", which ends at the next command.
+KEYSYMS = dict(zip(
+    " !\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~",
+    ["space", "exclam", "quotedbl", "numbersign", "dollar", "percent", "ampersand",
+     "apostrophe", "parenleft", "parenright", "asterisk", "plus", "comma", "minus", "period",
+     "slash", "colon", "semicolon", "less", "equal", "greater", "question", "at",
+     "bracketleft", "backslash", "bracketright", "asciicircum", "underscore", "grave",
+     "braceleft", "bar", "braceright", "asciitilde"]))
+
+
+def xdotool_args(line, origin, points):
+    """The XTEST input that does what the replay does for `line`."""
+    def click(name):
+        x, y = points[name]
+        return ["mousemove", str(origin.x + x), str(origin.y + y), "click", "1"]
+    if line == "type" or line.startswith("type "):
+        # A click into the display, all of it selected, the text typed over.
+        text = line[5:]
+        typed = [KEYSYMS.get(c, c) for c in text] if text else ["BackSpace"]
+        return click("display") + ["key", "--delay", "0", "ctrl+a", *typed]
+    key = {"*": "×", "/": "÷"}.get(line, line)
+    return click(key)
