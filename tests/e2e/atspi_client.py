@@ -2,12 +2,14 @@
 
 `connect(buses)` joins the private accessibility bus of a11y_buses.py and
 loads Debian's python3-gi with gir1.2-atspi-2.0; the helpers below then
-find the calculator's application, its frame, its display and its boxes.
+find the calculator's application, its frame, its display and its boxes,
+and `Calculator` runs the program and reads it.
 """
 
 import os
+import subprocess
 
-from x11session import DEFAULT_TIMEOUT, time, wait_until
+from x11session import DEFAULT_TIMEOUT, Geometry, stop_process, time, wait_until
 
 # Set by connect(): the Atspi module and GLib.
 Atspi = None
@@ -84,3 +86,68 @@ def alerts_of(application):
 
 def text_of(node):
     return Atspi.Text.get_text(node, 0, -1)
+
+
+def window_origin(env, timeout=DEFAULT_TIMEOUT):
+    """Where Form1's client area is on the screen, framed by a window
+    manager or not (xwininfo's absolute position; xdotool's would count a
+    frame twice)."""
+    def found():
+        done = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Form1$"],
+                              env=env, capture_output=True, text=True)
+        return done.stdout.split()
+    window = wait_until(found, "the window Form1", timeout)[0]
+    info = subprocess.run(["xwininfo", "-id", window], env=env, capture_output=True,
+                          text=True, check=True).stdout
+    values = dict(line.strip().split(":", 1) for line in info.splitlines() if ":" in line)
+    return Geometry(*(int(values[k]) for k in ("Absolute upper-left X", "Absolute upper-left Y",
+                                               "Width", "Height")))
+
+
+class Calculator:
+    """The calculator on the server, found on the AT-SPI bus."""
+
+    def __init__(self, server, env, executable, log, timeout=DEFAULT_TIMEOUT):
+        """Starts `executable` on `server` with `env`, its output to `log`;
+        `timeout` bounds the waits for its boxes."""
+        self.server, self.timeout = server, timeout
+        self.process = subprocess.Popen([executable], env=env, stdin=subprocess.DEVNULL,
+                                        stdout=log, stderr=subprocess.STDOUT,
+                                        start_new_session=True)
+        try:
+            self.origin = window_origin(env, timeout)
+            self.application = wait_for(lambda: application_of(self.process.pid),
+                                        "the calculator on the AT-SPI bus")
+            self._display = None
+            self.display_text()
+        except BaseException:
+            self.close()
+            raise
+
+    def display_text(self):
+        """The display's text; the display is looked up again where the
+        object read before has gone from the bus (a screen reader's first
+        look at the window can replace it)."""
+        for _ in range(2):
+            try:
+                if self._display is None:
+                    frame = wait_for(lambda: frame_of(self.application), "Form1")
+                    self._display = next(n for n in descendants(frame)
+                                         if n.get_role() == Atspi.Role.TEXT)
+                return text_of(self._display)
+            except GLib.Error:
+                self.application.clear_cache()
+                self._display = None
+        return text_of(self._display)
+
+    def close(self):
+        stop_process(self.process)
+
+    def box_texts(self):
+        """The texts of the box that is open, once one is."""
+        box = wait_for(lambda: next(iter(alerts_of(self.application)), None), "a box", self.timeout)
+        return [n.get_name() for n in descendants(box)]
+
+    def close_box(self):
+        self.server.keys("Return")
+        wait_for(lambda: not alerts_of(self.application), "the box to close", self.timeout)

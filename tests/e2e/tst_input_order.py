@@ -31,7 +31,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from a11y_buses import AccessibilityBuses, missing_tools as missing_bus_tools  # noqa: E402
 from input_scripts import click_points, headless_steps, script_events, xdotool_args  # noqa: E402
 import atspi_client  # noqa: E402
-from atspi_client import alerts_of, descendants, pump, text_of, wait_for  # noqa: E402
+from atspi_client import Calculator, pump, wait_for  # noqa: E402
 import x11session  # noqa: E402
 from x11session import XServer  # noqa: E402
 
@@ -42,70 +42,6 @@ SLOW_EVENTS = 60  # of the script, in the slow run without --long
 SLOW_ANSWER = (0.2, 2.0)  # seconds, least and most, per key
 # Every wait covers a key's slowest answer several times over.
 TIMEOUT = 60.0
-
-
-def window_origin(server, env):
-    """Where Form1's client area is on the screen, framed by a window
-    manager or not (xwininfo's absolute position; xdotool's would count a
-    frame twice)."""
-    def found():
-        done = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Form1$"],
-                              env=env, capture_output=True, text=True)
-        return done.stdout.split()
-    window = x11session.wait_until(found, "the window Form1", TIMEOUT)[0]
-    info = subprocess.run(["xwininfo", "-id", window], env=env, capture_output=True,
-                          text=True, check=True).stdout
-    values = dict(line.strip().split(":", 1) for line in info.splitlines() if ":" in line)
-    return x11session.Geometry(*(int(values[k]) for k in ("Absolute upper-left X",
-                                                          "Absolute upper-left Y",
-                                                          "Width", "Height")))
-
-
-class Calculator:
-    """The calculator on the server, found on the AT-SPI bus."""
-
-    def __init__(self, server, env, executable, log):
-        self.server = server
-        self.process = subprocess.Popen([executable], env=env, stdin=subprocess.DEVNULL,
-                                        stdout=log, stderr=subprocess.STDOUT,
-                                        start_new_session=True)
-        try:
-            self.origin = window_origin(server, env)
-            self.application = wait_for(lambda: atspi_client.application_of(self.process.pid),
-                                        "the calculator on the AT-SPI bus")
-            self._display = None
-            self.display_text()
-        except BaseException:
-            self.close()
-            raise
-
-    def display_text(self):
-        """The display's text; the display is looked up again where the
-        object read before has gone from the bus (a screen reader's first
-        look at the window can replace it)."""
-        for _ in range(2):
-            try:
-                if self._display is None:
-                    frame = wait_for(lambda: atspi_client.frame_of(self.application), "Form1")
-                    self._display = next(n for n in descendants(frame)
-                                         if n.get_role() == atspi_client.Atspi.Role.TEXT)
-                return text_of(self._display)
-            except atspi_client.GLib.Error:
-                self.application.clear_cache()
-                self._display = None
-        return text_of(self._display)
-
-    def close(self):
-        x11session.stop_process(self.process)
-
-    def box_texts(self):
-        """The texts of the box that is open, once one is."""
-        box = wait_for(lambda: next(iter(alerts_of(self.application)), None), "a box", TIMEOUT)
-        return [n.get_name() for n in descendants(box)]
-
-    def close_box(self):
-        self.server.keys("Return")
-        wait_for(lambda: not alerts_of(self.application), "the box to close", TIMEOUT)
 
 
 class KeyListener:
@@ -155,7 +91,7 @@ class InputOrderTest(unittest.TestCase):
     def play(self, lines, steps, listener=None):
         """Sends `lines` at machine speed, a burst up to each box, and checks
         the boxes and the display against the headless `steps`."""
-        calculator = Calculator(self.server, self.env, self.executable, self.log)
+        calculator = Calculator(self.server, self.env, self.executable, self.log, TIMEOUT)
         points = click_points()
         try:
             burst = []
