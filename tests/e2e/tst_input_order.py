@@ -14,13 +14,16 @@ gives. The script runs with no program listening for keys, and again with
 a stand-in for a busy screen reader that takes 0.2 s to 2 s to answer each
 key (slow_key_listener.py): a key that waits for its answer must not be
 overtaken by a later click, nor lost. The slow run takes the script's
-first events; --long takes all of it there too (some ten minutes).
+first events; --long takes all of it there too (some ten minutes). A burst
+of focus moves (Tab, arrows), presses by space and clicks must move the
+focus the same way with the slow stand-in as with nobody listening.
 --orca plays the script on the real Orca's desktop instead (orca_desktop.py),
 Orca listening for every key; not part of the test suite.
 """
 
 import contextlib
 import os
+import random
 import subprocess
 import sys
 import tempfile
@@ -31,7 +34,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from a11y_buses import AccessibilityBuses, missing_tools as missing_bus_tools  # noqa: E402
 from input_scripts import click_points, headless_steps, script_events, xdotool_args  # noqa: E402
 import atspi_client  # noqa: E402
-from atspi_client import Calculator, pump, wait_for  # noqa: E402
+from atspi_client import Calculator, alerts_of, pump, wait_for  # noqa: E402
 import x11session  # noqa: E402
 from x11session import XServer  # noqa: E402
 
@@ -42,6 +45,36 @@ SLOW_EVENTS = 60  # of the script, in the slow run without --long
 SLOW_ANSWER = (0.2, 2.0)  # seconds, least and most, per key
 # Every wait covers a key's slowest answer several times over.
 TIMEOUT = 60.0
+
+
+KEYBOARD_ACTIONS = 30
+
+
+def keyboard_actions(rng):
+    """Focus moves, key presses by space and clicks on keys, at random."""
+    keys = [k for k in click_points() if k != "display"]
+    actions = []
+    for _ in range(KEYBOARD_ACTIONS):
+        kind = rng.randrange(10)
+        if kind < 5:
+            actions.append(("key", rng.choice(["Tab", "shift+Tab", "Left", "Right", "Up", "Down"])))
+        elif kind < 8:
+            actions.append(("key", "space"))
+        else:
+            actions.append(("click", rng.choice(keys)))
+    return actions
+
+
+def keyboard_burst(actions, origin):
+    points = click_points()
+    burst = []
+    for kind, what in actions:
+        if kind == "key":
+            burst += ["key", "--delay", "0", what]
+        else:
+            x, y = points[what]
+            burst += ["mousemove", str(origin.x + x), str(origin.y + y), "click", "1"]
+    return burst
 
 
 class KeyListener:
@@ -122,6 +155,53 @@ class InputOrderTest(unittest.TestCase):
                 self.assertEqual(calculator.display_text(), display, f"after {where}")
         finally:
             calculator.close()
+
+    def keyboard_run(self, actions, listener=None):
+        """Sends `actions` in one burst; returns the names that took the
+        focus, the display and whether a box is open, once all has acted."""
+        focused = []
+
+        def on_focus(event):
+            if event.detail1 == 1 and event.source is not None:
+                try:
+                    focused.append(event.source.get_name())
+                except atspi_client.GLib.Error:
+                    pass
+        focus_listener = atspi_client.Atspi.EventListener.new(on_focus)
+        focus_listener.register("object:state-changed:focused")
+        calculator = Calculator(self.server, self.env, self.executable, self.log, TIMEOUT)
+        try:
+            pump(1.0)
+            focused.clear()
+            self.server.run("xdotool", *keyboard_burst(actions, calculator.origin),
+                            timeout=TIMEOUT)
+            if listener:
+                listener.quiet()
+            pump(1.5)
+            return focused, calculator.display_text(), bool(alerts_of(calculator.application))
+        finally:
+            focus_listener.deregister("object:state-changed:focused")
+            calculator.close()
+
+    def test_keyboard_and_focus_with_a_slow_screen_reader(self):
+        # A burst of focus moves, key presses by space and clicks that opens
+        # no box (a box would take the keys sent after it at a time that
+        # depends on the machine); the same burst then, with every key
+        # slow to be answered, must move the focus the same way.
+        for seed in range(SEED, SEED + 20):
+            actions = keyboard_actions(random.Random(seed))
+            expected = self.keyboard_run(actions)
+            if not expected[2]:
+                break
+        else:
+            self.fail("every keyboard script opened a box")
+        self.assertGreater(len(expected[0]), 10, "focus moves seen with nobody listening")
+        listener = KeyListener(self.env)
+        try:
+            got = self.keyboard_run(actions, listener)
+        finally:
+            listener.close()
+        self.assertEqual(got, expected, f"keyboard script of seed {seed}: {actions}")
 
     def test_machine_speed(self):
         self.play(self.lines, self.steps)
