@@ -54,7 +54,7 @@ constexpr bool EachKeyHasOneButton() {
 static_assert(EachKeyHasOneButton());
 
 QFont FontOfHeight(int pixels) {
-  QFont font(kDesignFontName);
+  QFont font(WindowFontFamily());
   font.setPixelSize(pixels);
   return font;
 }
