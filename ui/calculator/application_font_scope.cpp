@@ -1,5 +1,7 @@
 #include "calculator/application_font_scope.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QGuiApplication>
 
 // QGuiApplication's own setter: QApplication's would also drop the fonts
@@ -9,4 +11,11 @@ ApplicationFontScope::ApplicationFontScope(const QFont& font)
   QGuiApplication::setFont(font);
 }
 
-ApplicationFontScope::~ApplicationFontScope() { QGuiApplication::setFont(former_); }
+// Qt tells windows not yet shown of the change by posted events: they are
+// delivered here, so that every widget built in the scope takes its font
+// from its parent again at once, as if the application's font had never
+// changed, not at some later turn of the event loop.
+ApplicationFontScope::~ApplicationFontScope() {
+  QGuiApplication::setFont(former_);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::ApplicationFontChange);
+}
