@@ -6,8 +6,7 @@
 
 // QGuiApplication's own setter: QApplication's would also drop the fonts
 // that the desktop's theme gives to classes of widgets.
-ApplicationFontScope::ApplicationFontScope(const QFont& font)
-    : former_(QGuiApplication::font()) {
+ApplicationFontScope::ApplicationFontScope(const QFont& font) : former_(QGuiApplication::font()) {
   QGuiApplication::setFont(font);
 }
 

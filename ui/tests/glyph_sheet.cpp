@@ -59,8 +59,7 @@ std::vector<char32_t> Cp932Characters() {
 template <class Widget>
 void PrintSheet(const char* name, Widget* widget, const std::vector<char32_t>& characters) {
   const QFontInfo info(widget->font());
-  std::printf("%s drawn in \"%s\", %d pixels\n", name, qPrintable(info.family()),
-              info.pixelSize());
+  std::printf("%s drawn in \"%s\", %d pixels\n", name, qPrintable(info.family()), info.pixelSize());
   widget->setText(QString());
   const QImage blank = widget->grab().toImage();
   int drawn = 0;
@@ -102,9 +101,9 @@ WindowWidgets ReferenceWindow(std::unique_ptr<QWidget>& owner) {
   owner->setFont(font_of_height(scale.TextHeight()));
   WindowWidgets widgets{new TEdit(owner.get()), new TButton(owner.get())};
   for (const Form1Control& row : TForm1::Layout()) {
-    QWidget* widget = row.edit != nullptr ? static_cast<QWidget*>(widgets.display)
+    QWidget* widget = row.edit != nullptr              ? static_cast<QWidget*>(widgets.display)
                       : row.button == &TForm1::Button1 ? widgets.key
-                                                        : nullptr;
+                                                       : nullptr;
     if (widget == nullptr) continue;
     widget->setGeometry(scale(row.left), scale(row.top), scale(row.width), scale(row.height));
     if (row.own_font_height != 0) widget->setFont(font_of_height(scale(row.own_font_height)));
@@ -121,8 +120,8 @@ int main(int argc, char** argv) {
   }
   TApplication application(argc, argv);
   std::unique_ptr<QWidget> window;
-  const WindowWidgets widgets = std::string(argv[1]) == "window" ? ProgramWindow(window)
-                                                                 : ReferenceWindow(window);
+  const WindowWidgets widgets =
+      std::string(argv[1]) == "window" ? ProgramWindow(window) : ReferenceWindow(window);
   const std::vector<char32_t> characters = Cp932Characters();
   PrintSheet("display", widgets.display, characters);
   PrintSheet("key", widgets.key, characters);
