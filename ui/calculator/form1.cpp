@@ -2,6 +2,7 @@
 
 #include <QScreen>
 
+#include "calculator/application_font_scope.h"
 #include "calculator/design_font.h"
 #include "calculator/layout_scale.h"
 #include "calculator/spoken_names.h"
@@ -54,7 +55,7 @@ constexpr bool EachKeyHasOneButton() {
 static_assert(EachKeyHasOneButton());
 
 QFont FontOfHeight(int pixels) {
-  QFont font(kDesignFontName);
+  QFont font(WindowFontFamily());
   font.setPixelSize(pixels);
   return font;
 }
@@ -79,7 +80,11 @@ void TForm1::LoadLayout() {
       (this->*handler)(sender);
     };
     if (row.edit != nullptr) {
-      TEdit* edit = new TEdit(this);
+      TEdit* edit = nullptr;
+      {
+        const ApplicationFontScope first_layout(font());
+        edit = new TEdit(this);
+      }
       edit->SetMaxLength(calc::kDisplayMaxBytes);
       edit->OnExit = event;
       edit->setAccessibleName(SpokenDisplayName());

@@ -1,7 +1,5 @@
 #include "calculator/start_up.h"
 
-#include <QFont>
-#include <QFontDatabase>
 #include <QGuiApplication>
 
 #include "calculator/design_font.h"
@@ -12,8 +10,8 @@
 void PrepareApplication() {
   // Lets the desktop match the window with the installed entry and its icon.
   QGuiApplication::setDesktopFileName(QStringLiteral("io.github.dentaku.Dentaku"));
-  if (!QFontDatabase::hasFamily(kDesignFontName))
-    QFont::insertSubstitution(kDesignFontName, kStandInFontName);
+  // The window font's family, chosen before any window asks for it.
+  WindowFontFamily();
   InstallUserLanguage();
   SetMessageGloss(SpokenGloss);
 }

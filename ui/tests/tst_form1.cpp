@@ -14,6 +14,7 @@
 #include "calc/error_texts.h"
 #include "calc/headless_window.h"
 #include "calc/keys.h"
+#include "calculator/design_font.h"
 #include "calculator/layout_scale.h"
 #include "class_library/cp932_text.h"
 #include "testing/form_fixture.h"
@@ -104,7 +105,7 @@ class TestForm1 : public FormFixture {
   void tabOrderFollowsTheTableAndWraps();
   void startsEmptyFocusedAndZeroed();
   void windowIsInTheButtonFaceColour();
-  void designFontIsAskedForByNameAndStoodInFor();
+  void windowFontIsTheDesignFontOrItsStandIn();
   void scrollBarsAppearWhenTheWindowIsTooSmall_data();
   void scrollBarsAppearWhenTheWindowIsTooSmall();
   void focusScrollsTheControlIntoView();
@@ -242,12 +243,15 @@ void TestForm1::windowIsInTheButtonFaceColour() {
   QCOMPARE(picture.pixelColor(2, 2), QApplication::palette().color(QPalette::Button));
 }
 
-void TestForm1::designFontIsAskedForByNameAndStoodInFor() {
+void TestForm1::windowFontIsTheDesignFontOrItsStandIn() {
   const QString design = QStringLiteral("ＭＳ Ｐゴシック");
   QCOMPARE(design.size(), 8);
   QCOMPARE(AnsiFromQString(design).Length(), 15);
-  QCOMPARE(form->font().family(), design);
-  QCOMPARE(form->Button1->font().family(), design);
+  // One family for the window and its keys, chosen once at start-up (the
+  // glyphs it draws are compared with the design font's request by
+  // ui.window_glyphs).
+  QCOMPARE(form->font().family(), WindowFontFamily());
+  QCOMPARE(form->Button1->font().family(), WindowFontFamily());
   if (!QFontDatabase::hasFamily(design))
     QCOMPARE(QFontInfo(form->font()).family(), QStringLiteral("IPAPGothic"));
 }
