@@ -1,17 +1,24 @@
-# A throwaway Debian 12 for the package's checks, shared by
-# scripts/test-package and scripts/test-nocheck-build: made with debootstrap
-# from the mirror that this machine's apt uses, with /proc, /sys, /dev/pts and
-# /dev/shm mounted in it. On exit, whatever was started in it is killed and
-# everything mounted is unmounted before $work is deleted.
+# A throwaway Debian system, shared by scripts/test-bare, scripts/test-package
+# and scripts/test-nocheck-build: made with debootstrap of one release
+# (bookworm, trixie or forky) from the Debian mirror that this machine's apt
+# uses, with /proc, /sys, /dev/pts and /dev/shm mounted in it. On exit,
+# whatever was started in it is killed and everything mounted is unmounted
+# before $work is deleted; a system that could not be made is deleted too.
 #
 # The sourcing script sets script_name, work (a folder of its own, deleted at
 # the end), root (under work), done_message and the functions begin and die,
-# and runs as root; then it calls throwaway_bookworm VARIANT.
+# and runs as root; then it calls throwaway_system RELEASE VARIANT.
 mounts=()
 
-# The first URI that this machine's apt takes bookworm from, in the one-line
-# format (sources.list, *.list) or in deb822 (*.sources).
-bookworm_mirror() {
+# The releases it makes, and each one's name for people.
+declare -A release_names=([bookworm]="Debian 12 (bookworm)" [trixie]="Debian 13 (trixie)"
+                          [forky]="Debian testing (forky)")
+known_release() { [ -n "${release_names[$1]:-}" ]; }
+
+# The first URI that this machine's apt takes Debian 12 from, in the one-line
+# format (sources.list, *.list) or in deb822 (*.sources): the same mirror
+# serves every release.
+debian_mirror() {
   local f
   for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
     [ -f "$f" ] || continue
@@ -44,9 +51,8 @@ bookworm_mirror() {
   done
 }
 
-
 # Processes still running inside the throwaway system: the ones this script
-# started there.
+# started there, and whatever they left behind.
 processes_inside() {
   local p
   for p in /proc/[0-9]*; do
@@ -78,7 +84,7 @@ cleanup() {
   if [ $rc -eq 0 ]; then
     echo "$script_name: $done_message in ${SECONDS}s"
   else
-    echo "$script_name: failed: $step" >&2
+    echo "$script_name: failed after ${SECONDS}s: $step" >&2
   fi
   exit $rc
 }
@@ -92,24 +98,62 @@ mount_inside() {  # mount_inside TYPE SOURCE POINT OPTIONS
   mounts+=("$root/$3")
 }
 
-# throwaway_bookworm VARIANT: debootstrap --variant=VARIANT bookworm into
-# $root and mount what programs need in it.
-throwaway_bookworm() {
-  local variant=$1
+# The release's Release file from the mirror, or a clear stop: a mirror that
+# does not answer, or that does not have the release.
+fetch_release_file() {  # fetch_release_file MIRROR RELEASE
+  local url=$1/dists/$2/Release
+  if command -v curl >/dev/null; then
+    curl -fsS --max-time 60 "$url" 2>&1
+  elif command -v wget >/dev/null; then
+    wget -q -T 60 -O - "$url" 2>&1
+  else
+    die "needs curl or wget to read $url"
+  fi
+}
+
+# Whether the Release file's Valid-Until is past. The testing suite of a
+# mirror that is a dated copy of Debian's has one long past: its apt must
+# then not check the date, and says so.
+release_expired_on() {  # release_expired_on RELEASE-FILE-TEXT: prints the date when past
+  local until
+  until=$(sed -n 's/^Valid-Until: //p' <<<"$1")
+  [ -n "$until" ] || return 0
+  if [ "$(date -d "$until" +%s)" -lt "$(date +%s)" ]; then echo "$until"; fi
+}
+
+# throwaway_system RELEASE VARIANT: debootstrap --variant=VARIANT RELEASE into
+# $root, apt set up for the mirror, and what programs need mounted in it.
+throwaway_system() {
+  local release=$1 variant=$2 release_file expired script
+  known_release "$release" || die "no such release: $release (bookworm, trixie or forky)"
   begin "finding the Debian mirror in /etc/apt/sources.list*"
-  mirror=$(bookworm_mirror | head -n 1)
+  mirror=$(debian_mirror | head -n 1)
   [ -n "$mirror" ] || die "this machine's apt takes bookworm from no mirror"
   echo "$mirror"
+
+  begin "reading $release's Release file from $mirror"
+  release_file=$(fetch_release_file "$mirror" "$release") ||
+    die "the mirror $mirror does not give $release's Release file: ${release_file:-no answer}"
+  expired=$(release_expired_on "$release_file")
+  [ -z "$expired" ] ||
+    echo "$script_name: the mirror's $release Release file expired on $expired;" \
+         "apt in the throwaway system does not check the date (Acquire::Check-Valid-Until false)" >&2
 
   [ -z "$(still_mounted)" ] || die "something is still mounted under $root: unmount it first"
   rm -rf --one-file-system "$work"
   mkdir -p "$root"
 
-  begin "debootstrap --variant=$variant bookworm (log in $(basename "$work")/debootstrap.log)"
-  if ! debootstrap --variant="$variant" bookworm "$root" "$mirror" >"$work/debootstrap.log" 2>&1; then
+  # Debian 12's debootstrap knows no release after trixie: testing is made
+  # with the unstable script, which fits every release since.
+  script=/usr/share/debootstrap/scripts/$release
+  [ -e "$script" ] || script=/usr/share/debootstrap/scripts/sid
+  begin "debootstrap --variant=$variant $release (log in $(basename "$work")/debootstrap.log)"
+  if ! debootstrap --variant="$variant" "$release" "$root" "$mirror" "$script" >"$work/debootstrap.log" 2>&1; then
     tail -n 20 "$work/debootstrap.log" >&2
     false
   fi
+  [ -z "$expired" ] ||
+    echo 'Acquire::Check-Valid-Until "false";' >"$root/etc/apt/apt.conf.d/99mirror-copy-valid"
 
   begin "mounting /proc, /sys, /dev/pts and /dev/shm in it"
   mount_inside proc proc proc nosuid,nodev,noexec
