@@ -15,6 +15,7 @@
 #include "class_library/cp932_text.h"
 #include "class_library/message_dialog.h"
 #include "platform/wayland_exit.h"
+#include "platform/window_activation.h"
 #include "target_factory.h"
 
 namespace replay {
@@ -59,7 +60,7 @@ WindowTarget::WindowTarget(int& argc, char** argv, Observer observer, const char
   Application->Initialize();
   Application->CreateForm(form_);
   form_->Show();
-  QApplication::setActiveWindow(form_);
+  ActivateNow(*form_);
   if (!QTest::qWaitForWindowActive(form_))
     throw StartError(std::string("the window did not come up on the ") + platform + " platform");
 }

@@ -1,8 +1,10 @@
 #include "platform/window_activation.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QWidget>
 #include <QWindow>
+#include <QtGlobal>
 
 namespace {
 
@@ -16,7 +18,17 @@ bool FocusWindowHasGone() {
 
 bool ActivateAgain(QWidget& window) {
   if (FocusWindowHasGone()) return false;
-  window.activateWindow();
-  QApplication::setActiveWindow(&window);
+  ActivateNow(window);
   return true;
+}
+
+void ActivateNow(QWidget& window) {
+  window.activateWindow();
+#if QT_VERSION < QT_VERSION_CHECK(6, 5, 0)
+  QApplication::setActiveWindow(&window);
+#else
+  // The platform's answer (the focus window's change) is a window system
+  // event; no input is taken in meanwhile.
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+#endif
 }

@@ -18,3 +18,12 @@ class QWidget;
 // a check: a null one crashes. Without a platform window there is no surface
 // to ask with, so Qt would have asked for nothing anyway.
 bool ActivateAgain(QWidget& window);
+
+// Asks the window system to activate `window` and has Qt take it as its
+// active window as soon as it can: what a handler does next (a press moving
+// the focus, the display's exit) then runs as in an active window. Up to Qt
+// 6.4 QApplication::setActiveWindow records it at once; Qt 6.5 deprecated
+// that, and from there the window system events already there (the offscreen
+// platform's answer comes at once, X's and Wayland's later) are taken in
+// before returning, input left for after.
+void ActivateNow(QWidget& window);
