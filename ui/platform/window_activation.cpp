@@ -1,7 +1,6 @@
 #include "platform/window_activation.h"
 
 #include <QApplication>
-#include <QEventLoop>
 #include <QWidget>
 #include <QWindow>
 #include <QtGlobal>
@@ -24,11 +23,12 @@ bool ActivateAgain(QWidget& window) {
 
 void ActivateNow(QWidget& window) {
   window.activateWindow();
-#if QT_VERSION < QT_VERSION_CHECK(6, 5, 0)
+  // Qt 6.5 deprecated this for activateWindow, which leaves the activation
+  // to the window system: a compositor without a seat never gives it, and
+  // the form's focus changes would then run as in an inactive window. Qt has
+  // no other public call that records it at once.
+  QT_WARNING_PUSH
+  QT_WARNING_DISABLE_DEPRECATED
   QApplication::setActiveWindow(&window);
-#else
-  // The platform's answer (the focus window's change) is a window system
-  // event; no input is taken in meanwhile.
-  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-#endif
+  QT_WARNING_POP
 }

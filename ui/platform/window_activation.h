@@ -20,10 +20,7 @@ class QWidget;
 bool ActivateAgain(QWidget& window);
 
 // Asks the window system to activate `window` and has Qt take it as its
-// active window as soon as it can: what a handler does next (a press moving
-// the focus, the display's exit) then runs as in an active window. Up to Qt
-// 6.4 QApplication::setActiveWindow records it at once; Qt 6.5 deprecated
-// that, and from there the window system events already there (the offscreen
-// platform's answer comes at once, X's and Wayland's later) are taken in
-// before returning, input left for after.
+// active window at once, not when the window system answers: what a handler
+// does next (a press moving the focus, the display's exit) then runs as in an
+// active window, on every platform, a compositor without a seat included.
 void ActivateNow(QWidget& window);
