@@ -263,7 +263,8 @@ class HighDensityOutput(unittest.TestCase):
             log.seek(0)
             requests = log.read()
         self.assertIn(".set_buffer_scale(2)", requests)
-        self.assertRegex(requests, rf"create_buffer\(new id wl_buffer@\d+, \d+, {width}, {height},")
+        # libwayland writes a new object's id after "@" up to 1.22, after "#" since.
+        self.assertRegex(requests, rf"create_buffer\(new id wl_buffer[@#]\d+, \d+, {width}, {height},")
         self.assertNotRegex(requests, r"set_buffer_scale\((?!2\))")
 
 
