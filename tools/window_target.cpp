@@ -61,7 +61,11 @@ WindowTarget::WindowTarget(int& argc, char** argv, Observer observer, const char
   Application->CreateForm(form_);
   form_->Show();
   ActivateNow(*form_);
-  if (!QTest::qWaitForWindowActive(form_))
+  // Up, and active as Qt's widgets see it. Not QTest::qWaitForWindowActive:
+  // Qt 6.11's waits for the window system's focus too, which a compositor
+  // without a seat never gives (Qt 6.4's and 6.8's did not).
+  if (!QTest::qWaitForWindowExposed(form_) ||
+      !QTest::qWaitFor([this] { return form_->isActiveWindow(); }))
     throw StartError(std::string("the window did not come up on the ") + platform + " platform");
 }
 
