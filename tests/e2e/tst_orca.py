@@ -80,6 +80,12 @@ def words(spoken):
     return [u for u in spoken if not KEY_ECHO.match(u)]
 
 
+def selected(spoken, text):
+    """Whether the display was read as `text`, selected: "12 selected." up to
+    Orca 48, "12 selected" from 51."""
+    return any(u in (text + " selected.", text + " selected") for u in spoken)
+
+
 def holds(spoken, part):
     """Whether the utterances `part` were said one after the other."""
     return any(spoken[i:i + len(part)] == part for i in range(len(spoken) - len(part) + 1))
@@ -135,9 +141,9 @@ class OrcaTest(unittest.TestCase):
         self.desktop.server.type("12")
         self.quiet()
         # "+" gives the focus back to the display, read whole and selected.
-        said = self.press(["Tab", "space"], lambda s: "12 selected." in s,
+        said = self.press(["Tab", "space"], lambda s: selected(s, "12"),
                           'the display read as "12 selected"')
-        self.assertNotIn("1 selected.", said)
+        self.assertFalse(selected(said, "1"), said)
         self.assertTrue(any(u.startswith(display + " ") for u in said), said)
         self.desktop.server.type("3")
         self.quiet()
@@ -155,13 +161,13 @@ class OrcaTest(unittest.TestCase):
         self.press(["KP_Enter"], lambda s: any(u.startswith(self.key("=") + " ") for u in s),
                    '"where am I" on "="')
         # Back on the display: its whole text.
-        self.press(["shift+Tab", "shift+Tab"], lambda s: "15 selected." in s,
+        self.press(["shift+Tab", "shift+Tab"], lambda s: selected(s, "15"),
                    'the display read as "15 selected"')
 
     def notice(self):
         self.desktop.server.type("1")
         self.quiet()
-        self.press(["Tab"] * TABS_TO["÷"] + ["space"], lambda s: "1 selected." in s,
+        self.press(["Tab"] * TABS_TO["÷"] + ["space"], lambda s: selected(s, "1"),
                    'the display after "÷"')
         self.desktop.server.type("0")
         self.quiet()
@@ -176,7 +182,7 @@ class OrcaTest(unittest.TestCase):
                    'the display\'s "1" after the notice')
 
     def error_box(self):
-        self.press(["shift+Tab", "shift+Tab"], lambda s: "1 selected." in s,
+        self.press(["shift+Tab", "shift+Tab"], lambda s: selected(s, "1"),
                    "the display")
         self.desktop.server.type("abc")
         self.quiet()
@@ -206,7 +212,7 @@ class OrcaTest(unittest.TestCase):
         self.assertEqual(leaked, [], f"Orca's keys pressed the calculator's: {said}")
         # And the display still holds "abc".
         tabs_to_display = 18 - TABS_TO["1"] - (LEAK_ROUNDS % 2)
-        self.press(["Tab"] * tabs_to_display, lambda s: "abc selected." in s,
+        self.press(["Tab"] * tabs_to_display, lambda s: selected(s, "abc"),
                    'the display still "abc"')
 
     # Helpers
