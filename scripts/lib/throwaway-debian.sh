@@ -107,7 +107,14 @@ fetch_release_file() {  # fetch_release_file MIRROR RELEASE
   elif command -v wget >/dev/null; then
     wget -q -T 60 -O - "$url" 2>&1
   else
-    die "needs curl or wget to read $url"
+    # apt's own downloader, on every Debian system.
+    local file
+    file=$(mktemp)
+    /usr/lib/apt/apt-helper -o Acquire::http::Timeout=60 download-file "$url" "$file" >/dev/null 2>&1 &&
+      cat "$file"
+    local status=$?
+    rm -f "$file"
+    return $status
   fi
 }
 
