@@ -15,6 +15,7 @@
 #include "class_library/cp932_text.h"
 #include "class_library/message_dialog.h"
 #include "platform/wayland_exit.h"
+#include "platform/window_activation.h"
 #include "target_factory.h"
 
 namespace replay {
@@ -59,8 +60,12 @@ WindowTarget::WindowTarget(int& argc, char** argv, Observer observer, const char
   Application->Initialize();
   Application->CreateForm(form_);
   form_->Show();
-  QApplication::setActiveWindow(form_);
-  if (!QTest::qWaitForWindowActive(form_))
+  ActivateNow(*form_);
+  // Up, and active as Qt's widgets see it. Not QTest::qWaitForWindowActive:
+  // Qt 6.11's waits for the window system's focus too, which a compositor
+  // without a seat never gives (Qt 6.4's and 6.8's did not).
+  if (!QTest::qWaitForWindowExposed(form_) ||
+      !QTest::qWaitFor([this] { return form_->isActiveWindow(); }))
     throw StartError(std::string("the window did not come up on the ") + platform + " platform");
 }
 

@@ -13,6 +13,7 @@ that use this run one at a time (a CTest resource lock), and it never uses
 Orca's --replace, which would kill someone else's Orca.
 """
 
+import functools
 import os
 import re
 import shutil
@@ -53,6 +54,18 @@ def orca_interpreter():
     with open(ORCA) as launcher:
         first = launcher.readline()
     return first[2:].strip().split()[0] if first.startswith("#!") else "/usr/bin/python3"
+
+
+@functools.lru_cache(maxsize=None)
+def orca_version():
+    """Orca's release as a tuple of numbers, (48, 1) for 48.1."""
+    done = subprocess.run([ORCA, "--version"], capture_output=True, text=True,
+                          env={**os.environ, "DISPLAY": ""})
+    # "43.1" from Orca 43; "Orca version 48.1, AT-SPI2 version: 2.56.2" from 48.
+    found = re.search(r"\d+(?:\.\d+)+", done.stdout)
+    if found is None:
+        raise RuntimeError(f"no version in {ORCA} --version: {done.stdout!r}")
+    return tuple(int(n) for n in found.group(0).split("."))
 
 
 def other_orcas():

@@ -31,10 +31,16 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from orca_desktop import OrcaDesktop, missing_tools  # noqa: E402
+from orca_desktop import OrcaDesktop, missing_tools, orca_version  # noqa: E402
 
-# Orca's key echo ("tab ", "return "): not what the program says.
+# Orca's key echo, not what the program says: "tab ", "return " up to Orca
+# 47; "tab", "return" from 48.
 KEY_ECHO = re.compile(r"^\S+( \S+)? $")
+MODERN_KEY_ECHO = re.compile(r"^[a-z]+([ _][a-z]+)?$")
+# Orca 48 speaks the program's announcements (the display's new text) as
+# notifications: the role's name first, then the text without a closing
+# period. Up to 47, the text alone with the period.
+NOTIFICATION = {"C.UTF-8": "notification", "ja_JP.UTF-8": "通知"}
 
 # What the calculator should have Orca say, by locale. The notice and the
 # error text are the original's, in every locale; the glosses only where the
@@ -63,9 +69,26 @@ TABS_TO = {"=": 2, "÷": 5, "1": 13}
 LEAK_ROUNDS = 8
 
 
+def modern_orca():
+    return orca_version() >= (48,)
+
+
 def words(spoken):
     """The utterances less Orca's key echo."""
+    if modern_orca():
+        return [u for u in spoken if not MODERN_KEY_ECHO.match(u) or u in NOTIFICATION.values()]
     return [u for u in spoken if not KEY_ECHO.match(u)]
+
+
+def selected(spoken, text):
+    """Whether the display was read as `text`, selected: "12 selected." up to
+    Orca 48, "12 selected" from 51."""
+    return any(u in (text + " selected.", text + " selected") for u in spoken)
+
+
+def holds(spoken, part):
+    """Whether the utterances `part` were said one after the other."""
+    return any(spoken[i:i + len(part)] == part for i in range(len(spoken) - len(part) + 1))
 
 
 class OrcaTest(unittest.TestCase):
@@ -73,6 +96,7 @@ class OrcaTest(unittest.TestCase):
 
     def run_in(self, locale):
         self.words = WORDS[locale]
+        self.locale = locale
         log = tempfile.TemporaryFile()
         self.addCleanup(log.close)
         with OrcaDesktop(locale) as desktop:
@@ -98,8 +122,11 @@ class OrcaTest(unittest.TestCase):
 
     def window_appears(self):
         self.desktop.wait_for_window("Form1")
+        # Orca 48 stopped reading a window's description when it comes up:
+        # that it is a calculator is heard up to Orca 47 only.
+        description = None if modern_orca() else self.words["calculator"] + "."
         said = self.until(0, lambda s: any(u.startswith("Form1") for u in s) and
-                          self.words["calculator"] + "." in s and
+                          (description is None or description in s) and
                           any(u.startswith(self.words["display"] + " ") for u in s),
                           "the window, that it is a calculator, and the display")
         self.assertEqual(sum(u.startswith("Form1") for u in said), 1, said)
@@ -114,9 +141,9 @@ class OrcaTest(unittest.TestCase):
         self.desktop.server.type("12")
         self.quiet()
         # "+" gives the focus back to the display, read whole and selected.
-        said = self.press(["Tab", "space"], lambda s: "12 selected." in s,
+        said = self.press(["Tab", "space"], lambda s: selected(s, "12"),
                           'the display read as "12 selected"')
-        self.assertNotIn("1 selected.", said)
+        self.assertFalse(selected(said, "1"), said)
         self.assertTrue(any(u.startswith(display + " ") for u in said), said)
         self.desktop.server.type("3")
         self.quiet()
@@ -126,20 +153,21 @@ class OrcaTest(unittest.TestCase):
         del mark
         start = len(self.desktop.speech())
         self.desktop.server.keys("Return")
-        self.desktop.wait_for_speech(start, lambda s: "15." in s, 'the result "15"')
+        self.desktop.wait_for_speech(start, lambda s: holds(s, self.announced("15")),
+                                     'the result "15"')
         self.quiet()
-        self.assertEqual(words(self.desktop.speech()[start:]), ["15."])
+        self.assertEqual(words(self.desktop.speech()[start:]), self.announced("15"))
         # Where the user is: still "=", and "=" was not pressed again.
         self.press(["KP_Enter"], lambda s: any(u.startswith(self.key("=") + " ") for u in s),
                    '"where am I" on "="')
         # Back on the display: its whole text.
-        self.press(["shift+Tab", "shift+Tab"], lambda s: "15 selected." in s,
+        self.press(["shift+Tab", "shift+Tab"], lambda s: selected(s, "15"),
                    'the display read as "15 selected"')
 
     def notice(self):
         self.desktop.server.type("1")
         self.quiet()
-        self.press(["Tab"] * TABS_TO["÷"] + ["space"], lambda s: "1 selected." in s,
+        self.press(["Tab"] * TABS_TO["÷"] + ["space"], lambda s: selected(s, "1"),
                    'the display after "÷"')
         self.desktop.server.type("0")
         self.quiet()
@@ -150,10 +178,11 @@ class OrcaTest(unittest.TestCase):
                           and any(u.startswith("OK ") for u in s), "the notice")
         self.check_box(said, NOTICE, gloss)
         # Closed: the focus is back on "=", which then wrote "1".
-        self.press(["Return"], lambda s: "1." in s, 'the display\'s "1" after the notice')
+        self.press(["Return"], lambda s: holds(s, self.announced("1")),
+                   'the display\'s "1" after the notice')
 
     def error_box(self):
-        self.press(["shift+Tab", "shift+Tab"], lambda s: "1 selected." in s,
+        self.press(["shift+Tab", "shift+Tab"], lambda s: selected(s, "1"),
                    "the display")
         self.desktop.server.type("abc")
         self.quiet()
@@ -179,14 +208,24 @@ class OrcaTest(unittest.TestCase):
             time.sleep(0.8)
         self.quiet()
         said = words(self.desktop.speech()[start:])
-        leaked = [u for u in said if re.fullmatch(r"[0-9]+\.", u)]
+        leaked = [u for u in self.announcements(said) if re.fullmatch(r"[0-9]+", u)]
         self.assertEqual(leaked, [], f"Orca's keys pressed the calculator's: {said}")
         # And the display still holds "abc".
         tabs_to_display = 18 - TABS_TO["1"] - (LEAK_ROUNDS % 2)
-        self.press(["Tab"] * tabs_to_display, lambda s: "abc selected." in s,
+        self.press(["Tab"] * tabs_to_display, lambda s: selected(s, "abc"),
                    'the display still "abc"')
 
     # Helpers
+
+    def announced(self, text):
+        """The utterances by which Orca speaks the program's announcement."""
+        return [NOTIFICATION[self.locale], text] if modern_orca() else [text + "."]
+
+    def announcements(self, said):
+        """The texts of the program's announcements among `said`."""
+        if modern_orca():
+            return [said[i + 1] for i in range(len(said) - 1) if said[i] == NOTIFICATION[self.locale]]
+        return [u[:-1] for u in said if u.endswith(".")]
 
     def key(self, caption):
         captions = ["+", "=", "×", "-", "÷", "AC", "7", "8", "9", "4", "5", "6",

@@ -38,6 +38,11 @@ from desktops import Sway, Weston, missing_tools  # noqa: E402
 GL_STACK = re.compile(r"^(libEGL_.*|libGLX_mesa.*|.*_dri\.so|libLLVM.*|libgbm\..*|libglapi\..*"
                       r"|libwayland-egl\..*|libQt6WaylandEgl.*|libqt-plugin-wayland-egl\.so)$")
 
+# Qt 6.4 loads its EGL integration to learn whether it may draw the title bar;
+# from 6.8 the program leaves Qt as it is (ui/platform/qt_faults.h).
+QT_VERSION = tuple(int(n) for n in os.environ.get("DENTAKU_QT_VERSION", "6.4").split(".")[:2])
+QT_LOADS_EGL_FOR_THE_TITLE_BAR = QT_VERSION < (6, 8)
+
 # Lets an integration that loads lazily, after the first frame, show itself.
 SETTLE = 1.0
 
@@ -108,6 +113,19 @@ class NoGlOnWayland(unittest.TestCase):
         self.assertEqual(log.read(), "")
         self.assertEqual(gl_libraries(self.replay_loads(sway)), [])
 
+    def test_fault_without_the_workaround(self):
+        # Qt's title bar allowed on sway, as the program itself leaves it
+        # where Qt has no fault: Qt 6.4 then loads the EGL stack for nothing.
+        process, _, _ = self.start_calculator(self.desktop(Sway),
+                                              QT_WAYLAND_DISABLE_WINDOWDECORATION="0")
+        loaded = gl_libraries(mapped_files(process.pid))
+        if QT_LOADS_EGL_FOR_THE_TITLE_BAR:
+            self.assertIn("libqt-plugin-wayland-egl.so", loaded)
+        else:
+            self.assertEqual(loaded, [])
+
+    @unittest.skipUnless(QT_LOADS_EGL_FOR_THE_TITLE_BAR,
+                         "Qt 6.8 and later load no client buffer integration for a raster window")
     def test_users_integration_is_kept(self):
         loaded = gl_libraries(self.replay_loads(
             self.desktop(Sway), QT_WAYLAND_CLIENT_BUFFER_INTEGRATION="wayland-egl"))

@@ -18,6 +18,7 @@ Weston's output are those of its client area, found by its pixels.
 """
 
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -262,9 +263,15 @@ class HighDensityOutput(unittest.TestCase):
                                        f"a window of {width}x{height} on the output")
             log.seek(0)
             requests = log.read()
-        self.assertIn(".set_buffer_scale(2)", requests)
-        self.assertRegex(requests, rf"create_buffer\(new id wl_buffer@\d+, \d+, {width}, {height},")
-        self.assertNotRegex(requests, r"set_buffer_scale\((?!2\))")
+        # libwayland writes a new object's id after "@" up to 1.22, after "#" since.
+        self.assertRegex(requests, rf"create_buffer\(new id wl_buffer[@#]\d+, \d+, {width}, {height},")
+        # The window's surface, not the pointer's (Qt 6.11 sets the pointer's
+        # scale 1 before its output is known), is drawn at scale 2 only.
+        surface = re.search(r"get_xdg_surface\(new id xdg_surface[@#]\d+, (wl_surface[@#]\d+)\)",
+                            requests)
+        self.assertIsNotNone(surface, "no xdg surface made")
+        scales = re.findall(re.escape(surface.group(1)) + r"\.set_buffer_scale\((\d+)\)", requests)
+        self.assertEqual(set(scales), {"2"}, scales)
 
 
 PLUGINS = "/usr/lib/x86_64-linux-gnu/qt6/plugins/platforms"

@@ -4,9 +4,11 @@
 #include <QtGlobal>
 
 #include "platform/compositor_globals.h"
+#include "platform/qt_faults.h"
 #include "platform/wayland_platform_guess.h"
 
 void KeepGlOffWayland(int argc, char** argv) {
+  if (!kQtLoadsEglForTheTitleBar) return;
   if (!qEnvironmentVariableIsEmpty("QT_WAYLAND_CLIENT_BUFFER_INTEGRATION") ||
       qEnvironmentVariableIsSet("QT_WAYLAND_DISABLE_WINDOWDECORATION"))
     return;

@@ -15,5 +15,6 @@
 // QT_WAYLAND_CLIENT_BUFFER_INTEGRATION or QT_WAYLAND_DISABLE_WINDOWDECORATION
 // is left as it is.
 //
-// To be called before the application object is built.
+// Only where Qt has that fault (platform/qt_faults.h). To be called before
+// the application object is built.
 void KeepGlOffWayland(int argc, char** argv);

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QWidget>
 #include <QWindow>
+#include <QtGlobal>
 
 namespace {
 
@@ -16,7 +17,18 @@ bool FocusWindowHasGone() {
 
 bool ActivateAgain(QWidget& window) {
   if (FocusWindowHasGone()) return false;
-  window.activateWindow();
-  QApplication::setActiveWindow(&window);
+  ActivateNow(window);
   return true;
+}
+
+void ActivateNow(QWidget& window) {
+  window.activateWindow();
+  // Qt 6.5 deprecated this for activateWindow, which leaves the activation
+  // to the window system: a compositor without a seat never gives it, and
+  // the form's focus changes would then run as in an inactive window. Qt has
+  // no other public call that records it at once.
+  QT_WARNING_PUSH
+  QT_WARNING_DISABLE_DEPRECATED
+  QApplication::setActiveWindow(&window);
+  QT_WARNING_POP
 }

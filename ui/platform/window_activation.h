@@ -18,3 +18,9 @@ class QWidget;
 // a check: a null one crashes. Without a platform window there is no surface
 // to ask with, so Qt would have asked for nothing anyway.
 bool ActivateAgain(QWidget& window);
+
+// Asks the window system to activate `window` and has Qt take it as its
+// active window at once, not when the window system answers: what a handler
+// does next (a press moving the focus, the display's exit) then runs as in an
+// active window, on every platform, a compositor without a seat included.
+void ActivateNow(QWidget& window);
