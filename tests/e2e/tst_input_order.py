@@ -87,6 +87,7 @@ class KeyListener:
              *map(str, SLOW_ANSWER)], env=env, stdin=subprocess.DEVNULL,
             stdout=subprocess.PIPE, text=True, start_new_session=True)
         os.set_blocking(self.process.stdout.fileno(), False)
+        self.answered = 0  # keys the registry asked it about
         self.last_answer = time.monotonic()
         line = x11session.wait_until(self._read, "the stand-in listening", TIMEOUT)
         assert line.strip() == "listening", line
@@ -95,6 +96,7 @@ class KeyListener:
         lines = self.process.stdout.readlines()
         if lines:
             self.last_answer = time.monotonic()
+            self.answered += sum(line.startswith("key ") for line in lines)
         return "".join(lines)
 
     def quiet(self):
@@ -201,6 +203,7 @@ class InputOrderTest(unittest.TestCase):
             got = self.keyboard_run(actions, listener)
         finally:
             listener.close()
+        self.assertGreater(listener.answered, 0, "keys asked of the stand-in")
         self.assertEqual(got, expected, f"keyboard script of seed {seed}: {actions}")
 
     def test_machine_speed(self):
@@ -213,6 +216,7 @@ class InputOrderTest(unittest.TestCase):
             self.play(self.lines[:count], self.steps[:count], listener)
         finally:
             listener.close()
+        self.assertGreater(listener.answered, 0, "keys asked of the stand-in")
 
 
 def main():

@@ -200,7 +200,9 @@ bool ScreenReaderKeys::ScreenReaderListens() {
     const std::optional<QDBusMessage> answer = CallWithoutInput(QDBusMessage::createMethodCall(
         QString::fromLatin1(kRegistry), QString::fromLatin1(kControllerPath),
         QString::fromLatin1(kController), QStringLiteral("GetKeystrokeListeners")));
-    if (!answer || answer->arguments().isEmpty()) return true;
+    if (!answer || answer->arguments().isEmpty() ||
+        answer->arguments().first().userType() != qMetaTypeId<QDBusArgument>())
+      return true;
     const QDBusArgument listeners = answer->arguments().first().value<QDBusArgument>();
     listeners.beginArray();
     const bool listening = !listeners.atEnd();
