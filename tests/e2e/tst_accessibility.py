@@ -25,10 +25,10 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from a11y_buses import AccessibilityBuses, missing_tools as missing_bus_tools  # noqa: E402
 import atspi_client  # noqa: E402
-from atspi_client import children, descendants, pump, wait_for  # noqa: E402
+from atspi_client import descendants, pump, wait_for  # noqa: E402
 from tst_window import RECTS  # noqa: E402
 import x11session  # noqa: E402
-from x11session import XServer, wait_until  # noqa: E402
+from x11session import XServer  # noqa: E402
 
 # Filled in by main() once the buses are up: the Atspi module and GLib.
 Atspi = None

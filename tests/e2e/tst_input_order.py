@@ -83,7 +83,7 @@ class KeyListener:
 
     def __init__(self, env):
         self.process = subprocess.Popen(
-            [atspi_python(), os.path.join(HERE, "slow_key_listener.py"), str(SEED),
+            [sys.executable, os.path.join(HERE, "slow_key_listener.py"), str(SEED),
              *map(str, SLOW_ANSWER)], env=env, stdin=subprocess.DEVNULL,
             stdout=subprocess.PIPE, text=True, start_new_session=True)
         os.set_blocking(self.process.stdout.fileno(), False)
@@ -111,10 +111,6 @@ class KeyListener:
     def close(self):
         x11session.stop_process(self.process)
         self.process.stdout.close()
-
-
-def atspi_python():
-    return sys.executable
 
 
 class InputOrderTest(unittest.TestCase):
