@@ -8,8 +8,9 @@ and `Calculator` runs the program and reads it.
 
 import os
 import subprocess
+import time
 
-from x11session import DEFAULT_TIMEOUT, Geometry, stop_process, time, wait_until
+from x11session import DEFAULT_TIMEOUT, Geometry, stop_process, wait_until
 
 # Set by connect(): the Atspi module and GLib.
 Atspi = None
