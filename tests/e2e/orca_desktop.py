@@ -31,8 +31,9 @@ SPEECHD_CONFIG = "/etc/speech-dispatcher"
 ESPEAK_MODULE = "/usr/lib/speech-dispatcher-modules/sd_espeak-ng"
 WRAPPER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "orca_line_buffered.py")
 
-# "SPEECH OUTPUT: 'text'", then the voice's settings.
-SPEECH = re.compile(r"SPEECH OUTPUT: '(.*?)'(?: voice=\S+)? ?(?:\{.*\})?\s*$")
+# "SPEECH OUTPUT: 'text'", then the voice's settings, which from Orca 51 may
+# go on over the next lines.
+SPEECH = re.compile(r"SPEECH OUTPUT: '(.*?)'(?: voice=\S+)? ?(?:\{.*)?\s*$")
 
 # Orca's own wait for another Orca of the same user to end.
 OTHER_ORCA_WAIT = 120.0

@@ -34,7 +34,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from orca_desktop import OrcaDesktop, missing_tools, orca_version  # noqa: E402
 
 # Orca's key echo, not what the program says: "tab ", "return " up to Orca
-# 47; "tab", "return" from 48.
+# 47; "tab", "return" from 48, which the caption of a box, "alert dentaku",
+# also looks like.
 KEY_ECHO = re.compile(r"^\S+( \S+)? $")
 MODERN_KEY_ECHO = re.compile(r"^[a-z]+([ _][a-z]+)?$")
 # Orca 48 speaks the program's announcements (the display's new text) as
@@ -76,7 +77,8 @@ def modern_orca():
 def words(spoken):
     """The utterances less Orca's key echo."""
     if modern_orca():
-        return [u for u in spoken if not MODERN_KEY_ECHO.match(u) or u in NOTIFICATION.values()]
+        return [u for u in spoken if not MODERN_KEY_ECHO.match(u) or u in NOTIFICATION.values()
+                or "dentaku" in u]
     return [u for u in spoken if not KEY_ECHO.match(u)]
 
 
@@ -84,6 +86,12 @@ def selected(spoken, text):
     """Whether the display was read as `text`, selected: "12 selected." up to
     Orca 48, "12 selected" from 51."""
     return any(u in (text + " selected.", text + " selected") for u in spoken)
+
+
+def heard(spoken, text):
+    """How many times `text` was said, alone or within an utterance: a box's
+    text and its gloss may come as one."""
+    return sum(u.count(text) for u in spoken)
 
 
 def holds(spoken, part):
@@ -174,7 +182,8 @@ class OrcaTest(unittest.TestCase):
         self.press(["Tab", "Right"], lambda s: any(u.startswith(self.key("=") + " ")
                                                    for u in s), '"=" focused')
         gloss = self.words["notice_gloss"]
-        said = self.press(["Return"], lambda s: NOTICE in s and (gloss is None or gloss in s)
+        said = self.press(["Return"], lambda s: heard(s, NOTICE)
+                          and (gloss is None or heard(s, gloss))
                           and any(u.startswith("OK ") for u in s), "the notice")
         self.check_box(said, NOTICE, gloss)
         # Closed: the focus is back on "=", which then wrote "1".
@@ -189,7 +198,8 @@ class OrcaTest(unittest.TestCase):
         self.press(["Tab", "Right"], lambda s: any(u.startswith(self.key("=") + " ")
                                                    for u in s), '"=" focused')
         gloss = self.words["error_gloss"]
-        said = self.press(["Return"], lambda s: ERROR in s and (gloss is None or gloss in s)
+        said = self.press(["Return"], lambda s: heard(s, ERROR)
+                          and (gloss is None or heard(s, gloss))
                           and any(u.startswith("OK ") for u in s), "the error box")
         self.check_box(said, ERROR, gloss)
         self.press(["Return"], lambda s: any(u.startswith(self.key("=") + " ") for u in s),
@@ -234,14 +244,16 @@ class OrcaTest(unittest.TestCase):
 
     def check_box(self, said, text, gloss):
         said = words(said)
-        self.assertEqual(said.count(text), 1, said)
+        self.assertEqual(heard(said, text), 1, said)
         self.assertTrue(any("dentaku" in u.lower() for u in said), f"no caption: {said}")
         if gloss is None:
+            # Orca 51 reads the OK button's shortcut by Qt's name of the key.
             self.assertFalse([u for u in said if re.search("[A-Za-z]{4}", u)
-                              and "dentaku" not in u.lower() and not u.startswith("OK ")],
+                              and "dentaku" not in u.lower() and not u.startswith("OK ")
+                              and u not in ("Enter", "Return")],
                              f"English under Japanese: {said}")
         else:
-            self.assertEqual(said.count(gloss), 1, said)
+            self.assertEqual(heard(said, gloss), 1, said)
 
     def until(self, start, condition, what):
         return self.desktop.wait_for_speech(start, condition, what, timeout=30)

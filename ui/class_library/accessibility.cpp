@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QLabel>
 #include <QMessageBox>
 
 #include "class_library/accessible_display.h"
@@ -39,34 +40,96 @@ class AccessibleForm : public QAccessibleWidget {
   QAccessibleInterface* Bar() const { return AnnouncementBar(widget()); }
 };
 
-// A box that tells the user something: named by its caption. Its message is
-// read from the label that shows it; a description would have it read twice.
-// The description says what the message means, where the user's language
-// is not the message's.
+// Whether Qt can say that a label describes another object. Qt names a
+// relation by what the other object is to this one: a box's label is the
+// DescriptionFor the box, the box is Described by its label. Screen readers
+// read a box's description, and the labels in it that relate to nothing; up
+// to Orca 47 the labels first, from Orca 48 the description alone if there
+// is one, else only labels of three words or more (a Japanese message has
+// no spaces: one word).
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+constexpr QAccessible::Relation kDescriptionFor = QAccessible::DescriptionFor;
+constexpr QAccessible::Relation kDescribed = QAccessible::Described;
+#else
+constexpr QAccessible::Relation kDescriptionFor = {};
+constexpr QAccessible::Relation kDescribed = {};
+#endif
+constexpr bool kLabelsCanDescribe = kDescriptionFor != QAccessible::Relation{};
+
+// Read when asked: an interface may be made before the text is set.
+std::optional<BoxParts> PartsOf(QWidget* box) {
+  return box != nullptr ? ReadBox(box) : std::nullopt;
+}
+
+QString GlossOf(const QString& message) {
+  return g_message_gloss != nullptr ? g_message_gloss(message) : QString();
+}
+
+// A box that tells the user something: an alert named by its caption. Its
+// description is its message followed by what the message means where the
+// user's language is not the message's, and the label that shows the
+// message is its description, so that every screen reader reads the
+// message once. Where Qt cannot relate the label so, the label is read as
+// itself and the description holds the meaning alone.
 class AccessibleBox : public QAccessibleWidget {
  public:
   explicit AccessibleBox(QWidget* box) : QAccessibleWidget(box, QAccessible::AlertMessage) {}
 
   QString text(QAccessible::Text kind) const override {
     if (kind == QAccessible::Name) return widget()->windowTitle();
-    if (kind == QAccessible::Description)
-      return g_message_gloss != nullptr ? g_message_gloss(Message()) : QString();
+    if (kind == QAccessible::Description) {
+      const std::optional<BoxParts> box = PartsOf(widget());
+      if (!box) return {};
+      const QString gloss = GlossOf(box->text);
+      if (!kLabelsCanDescribe) return gloss;
+      return gloss.isEmpty() ? box->text : box->text + QLatin1Char(' ') + gloss;
+    }
     return QAccessibleWidget::text(kind);
   }
 
- private:
-  // Read when asked: the interface may be made before the text is set.
-  QString Message() const {
-    const std::optional<BoxParts> box = ReadBox(widget());
-    return box ? box->text : QString();
+  QList<std::pair<QAccessibleInterface*, QAccessible::Relation>> relations(
+      QAccessible::Relation match) const override {
+    auto related = QAccessibleWidget::relations(match);
+    const std::optional<BoxParts> box = PartsOf(widget());
+    if (kLabelsCanDescribe && (match & kDescriptionFor) && box && box->label != nullptr)
+      related.append({QAccessible::queryAccessibleInterface(const_cast<QLabel*>(box->label)),
+                      kDescriptionFor});
+    return related;
   }
 };
+
+// The label that shows a box's message, as the box's description.
+class AccessibleMessage : public QAccessibleWidget {
+ public:
+  explicit AccessibleMessage(QLabel* label) : QAccessibleWidget(label, QAccessible::StaticText) {}
+
+  QString text(QAccessible::Text kind) const override {
+    if (kind == QAccessible::Name) return static_cast<const QLabel*>(widget())->text();
+    return QAccessibleWidget::text(kind);
+  }
+
+  QList<std::pair<QAccessibleInterface*, QAccessible::Relation>> relations(
+      QAccessible::Relation match) const override {
+    auto related = QAccessibleWidget::relations(match);
+    if (match & kDescribed)
+      related.append({QAccessible::queryAccessibleInterface(widget()->window()), kDescribed});
+    return related;
+  }
+};
+
+bool ShowsBoxMessage(QLabel* label) {
+  const std::optional<BoxParts> box = PartsOf(label->window());
+  return box && box->label == label;
+}
 
 QAccessibleInterface* AccessibleWindow(const QString&, QObject* object) {
   if (auto* form = dynamic_cast<TForm*>(object)) return new AccessibleForm(form);
   if (auto* display = dynamic_cast<TEdit*>(object)) return NewAccessibleDisplay(display);
   if (auto* notice = dynamic_cast<TMessageForm*>(object)) return new AccessibleBox(notice);
   if (auto* box = qobject_cast<QMessageBox*>(object)) return new AccessibleBox(box);
+  if (auto* label = qobject_cast<QLabel*>(object);
+      kLabelsCanDescribe && label && ShowsBoxMessage(label))
+    return new AccessibleMessage(label);
   return nullptr;
 }
 

@@ -6,11 +6,11 @@ class QString;
 // readers: a form as a window named by its caption (Qt would show a
 // top-level widget as a mere filler) with its status bar of announcements,
 // the display as a text read whole, and the notice dialog and the error box
-// as alerts named by their caption, their message read once from the label
-// that shows it and what it means (the gloss below) as their description.
+// as alerts named by their caption, described by their message and what it
+// means (the gloss below), the message read once.
 void InstallAccessibleWindows();
 
-// What a box's message means, in the user's language, for its description;
-// empty where it needs none. Without one, a box has no description.
+// What a box's message means, in the user's language, said after it; empty
+// where it needs none.
 using MessageGloss = QString (*)(const QString& message);
 void SetMessageGloss(MessageGloss gloss);

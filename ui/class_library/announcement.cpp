@@ -103,6 +103,10 @@ void Announce(QWidget* window, const QString& text) {
   if (bar == nullptr || text.isEmpty()) return;
   QAccessibleInterface* notification = bar->Notice();
   notification->setText(QAccessible::Name, text);
+  // Screen readers' AT-SPI library keeps the names it has read until told
+  // that one changed.
+  QAccessibleEvent renamed(notification, QAccessible::NameChanged);
+  QAccessible::updateAccessibility(&renamed);
   QAccessibleEvent shown(notification, QAccessible::ObjectShow);
   QAccessible::updateAccessibility(&shown);
 }

@@ -6,6 +6,7 @@
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTranslator>
@@ -45,6 +46,24 @@ QString Role(QObject* object) {
 QString AccessibleText(QObject* object, QAccessible::Text kind) {
   QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(object);
   return accessible != nullptr ? accessible->text(kind) : QString();
+}
+
+// Whether the label that shows `box`'s message says that it describes the box.
+bool LabelDescribes(QWidget* box) {
+  const std::optional<BoxParts> parts = ReadBox(box);
+  if (!parts || parts->label == nullptr) return false;
+  QAccessibleInterface* label =
+      QAccessible::queryAccessibleInterface(const_cast<QLabel*>(parts->label));
+  if (label == nullptr) return false;
+  for (const auto& [target, relation] : label->relations())
+    if (target != nullptr && target->object() == box) return true;
+  return false;
+}
+
+// A box's expected description.
+QString Described(bool described, const QString& message, const QString& gloss) {
+  if (!described) return gloss;
+  return gloss.isEmpty() ? message : message + QLatin1Char(' ') + gloss;
 }
 
 }  // namespace
@@ -301,20 +320,27 @@ void TestUserLanguage::screenReadersFindRolesAndNames() {
            language.isEmpty() ? QStringLiteral("Calculator") : QStringLiteral("電卓"));
 
   // The notice and the error box: alerts named by their caption, the text's
-  // meaning as their description where the language is not Japanese.
+  // meaning in their description where the language is not Japanese. The
+  // message is read once: from the description where the label that shows
+  // it says that it describes the box (Qt 6.8 and later), else from the
+  // label itself.
   QString notice_role, notice_name, notice_text;
+  bool described = false;
   boxes->SetCloser([&](QWidget* box) {
     notice_role = Role(box);
     notice_name = AccessibleText(box, QAccessible::Name);
     notice_text = AccessibleText(box, QAccessible::Description);
+    described = LabelDescribes(box);
     ModalBoxes::ClickOk(box);
   });
   ShowMessage(calc::Cp932FromUtf8("だめー"));
   QCOMPARE(boxes->Take().size(), 1);
   QCOMPARE(notice_role, QString::number(QAccessible::AlertMessage, 16));
   QCOMPARE(notice_name, Application->Title());
-  QCOMPARE(notice_text, language.isEmpty() ? QStringLiteral("No good! Cannot divide by zero.")
-                                           : QString());
+  QCOMPARE(notice_text,
+           Described(described, QStringLiteral("だめー"),
+                     language.isEmpty() ? QStringLiteral("No good! Cannot divide by zero.")
+                                        : QString()));
   Application->ShowException(calc::EOverflow());
   const QList<ModalBoxes::Box> shown = boxes->Take();
   QCOMPARE(shown.size(), 1);
@@ -322,7 +348,8 @@ void TestUserLanguage::screenReadersFindRolesAndNames() {
   QCOMPARE(notice_role, QString::number(QAccessible::AlertMessage, 16));
   QCOMPARE(notice_name, Application->Title());
   QCOMPARE(notice_text,
-           language.isEmpty() ? QStringLiteral("Floating-point overflow.") : QString());
+           Described(described, QStringLiteral("浮動小数点数のオーバーフロー."),
+                     language.isEmpty() ? QStringLiteral("Floating-point overflow.") : QString()));
 }
 
 // Every notice and error message has its gloss in English, and none in
