@@ -6,8 +6,22 @@
 // versions that have it; the test named beside each one shows the fault with
 // the workaround off.
 
+// With DENTAKU_WITHOUT_QT_WORKAROUNDS set, the workarounds chosen at run time
+// (the activation after a box and the end on Wayland) are off: only for
+// the runs that look for Qt's faults (scripts/find-qt-faults).
+inline bool QtWorkaroundsOff() {
+  static const bool off = qEnvironmentVariableIsSet("DENTAKU_WITHOUT_QT_WORKAROUNDS");
+  return off;
+}
+
 // On Wayland, Qt 6.4 loads its EGL client buffer integration (Mesa's driver
 // and LLVM) the first time a window is shown, only to learn whether it may
 // draw the title bar; Qt 6.8 and 6.11 load nothing of GL for a raster window
 // (wayland.no_gl, test_fault_without_the_workaround).
 inline constexpr bool kQtLoadsEglForTheTitleBar = QT_VERSION < QT_VERSION_CHECK(6, 8, 0);
+
+// Checked at run time (scripts/find-qt-faults turns them off), kept on every
+// Qt: the activation after a box closed (window_activation.h), whose
+// unchecked read of the focus window's platform window is still in Qt
+// 6.11's source; and the end before Qt's Wayland teardown (wayland_exit.h),
+// which may hang.

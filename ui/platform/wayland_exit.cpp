@@ -5,8 +5,10 @@
 
 #include <QGuiApplication>
 
+#include "platform/qt_faults.h"
+
 void ExitBeforeWaylandTeardown(int status) {
-  if (QGuiApplication::platformName() != QLatin1String("wayland")) return;
+  if (QGuiApplication::platformName() != QLatin1String("wayland") || QtWorkaroundsOff()) return;
   std::fflush(nullptr);
   std::_Exit(status);
 }

@@ -5,6 +5,8 @@
 #include <QWindow>
 #include <QtGlobal>
 
+#include "platform/qt_faults.h"
+
 namespace {
 
 bool FocusWindowHasGone() {
@@ -16,7 +18,7 @@ bool FocusWindowHasGone() {
 }  // namespace
 
 bool ActivateAgain(QWidget& window) {
-  if (FocusWindowHasGone()) return false;
+  if (FocusWindowHasGone() && !QtWorkaroundsOff()) return false;
   ActivateNow(window);
   return true;
 }
