@@ -10,9 +10,10 @@ import subprocess
 import sys
 import tempfile
 
+from form1_layout import CONTROLS
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.normpath(os.path.join(HERE, "..", ".."))
-LAYOUT = os.path.join(SOURCE, "ui", "tests", "fixtures", "form1_layout.txt")
 GOLDEN = os.path.join(SOURCE, "tests", "replay")
 GENERATOR = os.path.join(SOURCE, "scripts", "generate-replay-scripts")
 
@@ -21,12 +22,7 @@ GENERATOR = os.path.join(SOURCE, "scripts", "generate-replay-scripts")
 def click_points():
     """{key or "display": (x, y)} in the client area: a point of each
     control that no control created after it covers, near its centre."""
-    rows = []
-    with open(LAYOUT, encoding="utf-8") as f:
-        for line in f:
-            if line.strip() and not line.startswith("#"):
-                _name, left, top, width, height, _caption, _font, key = line.split()
-                rows.append((key, int(left), int(top), int(width), int(height)))
+    rows = CONTROLS
     points = {}
     for index, (key, left, top, width, height) in enumerate(rows):
         later = rows[index + 1:]
@@ -36,7 +32,7 @@ def click_points():
         candidates = [(x, top + height // 2) for x in range(left + 2, left + width - 2)]
         x, y = min((p for p in candidates if free(*p)),
                    key=lambda p: abs(p[0] - (left + width // 2)))
-        points["display" if key == "none" else key] = (x, y)
+        points[key] = (x, y)
     return points
 
 

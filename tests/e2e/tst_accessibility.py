@@ -26,7 +26,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from a11y_buses import AccessibilityBuses, missing_tools as missing_bus_tools  # noqa: E402
 import atspi_client  # noqa: E402
 from atspi_client import descendants, pump, wait_for  # noqa: E402
-from tst_window import RECTS  # noqa: E402
+from form1_layout import RECTS  # noqa: E402
 import x11session  # noqa: E402
 from x11session import XServer  # noqa: E402
 

@@ -22,6 +22,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import x11session  # noqa: E402
+from form1_layout import CONTROLS, RECTS, WINDOW  # noqa: E402
 from x11session import XServer, wait_until  # noqa: E402
 
 # A name whose caption differs from the name itself: Qt titles a window
@@ -30,35 +31,6 @@ from x11session import XServer, wait_until  # noqa: E402
 EXECUTABLE_NAME = "DENTAKU.E2E"
 BOX_TITLE = "Dentaku"
 
-# The window's outer bounds are 260 x 263 at (162, 112), designed for a
-# sizeable frame of 4 pixels and a title bar of 19. Without a window manager
-# there is no frame: the window is its client area alone.
-WINDOW = x11session.Geometry(162, 112, 260 - 2 * 4, 263 - 2 * 4 - 19)
-
-# The controls in creation order, which is also their stacking order: a later
-# control covers an earlier one where they overlap. Left, top, width, height
-# in pixels of the client area.
-CONTROLS = [
-    ("display", 56, 16, 153, 20),
-    ("+", 8, 168, 75, 25),
-    ("=", 168, 168, 73, 25),
-    ("×", 80, 168, 75, 25),
-    ("-", 8, 192, 75, 25),
-    ("÷", 80, 192, 75, 25),
-    ("AC", 168, 200, 73, 25),
-    ("7", 8, 48, 75, 25),
-    ("8", 88, 48, 75, 25),
-    ("9", 168, 48, 75, 25),
-    ("4", 8, 72, 75, 25),
-    ("5", 88, 72, 75, 25),
-    ("6", 168, 72, 75, 25),
-    ("1", 8, 96, 75, 25),
-    ("2", 88, 96, 75, 25),
-    ("3", 168, 96, 75, 25),
-    ("0", 8, 120, 153, 25),
-    (".", 168, 120, 75, 25),
-]
-RECTS = {name: rect for name, *rect in CONTROLS}
 
 
 def inside(rect, x, y):

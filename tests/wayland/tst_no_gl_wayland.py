@@ -28,7 +28,7 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
 sys.path.insert(0, HERE)
-from tst_window import WINDOW  # noqa: E402
+from form1_layout import WINDOW  # noqa: E402
 from desktops import Sway, Weston, missing_tools  # noqa: E402
 
 # Qt's EGL client buffer integration and what it brings in: the EGL vendor

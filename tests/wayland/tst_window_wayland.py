@@ -28,7 +28,7 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
 sys.path.insert(0, HERE)
-from tst_window import RECTS, WINDOW  # noqa: E402
+from form1_layout import RECTS, WINDOW  # noqa: E402
 import desktops  # noqa: E402
 from weston_session import Weston  # noqa: E402
 from x11session import DEFAULT_TIMEOUT, Timeout, stop_process, wait_until  # noqa: E402
