@@ -8,6 +8,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "calc/calculator.h"
 #include "calc/cp932.h"
@@ -54,6 +56,8 @@ std::string HelpText() {
       "                         it and delete it; the next key's click finds the\n"
       "                         display empty, and leaving it puts 0 there\n"
       "  # ...                  a comment; blank lines are skipped too\n"
+      "  #! OPTIONS             the options the script is played with, as if given\n"
+      "                         on the command line: --registers, --decimal-separator C\n"
       "\n"
       "Output: \"display: TEXT\" after each event, \"registers: A P E S\" with\n"
       "--registers, \"notice: TEXT\" and \"error: TEXT\" for each box.\n"
@@ -70,40 +74,49 @@ std::string HelpText() {
 }
 
 // The Qt platforms that can drive the real window.
-constexpr const char* kPlatforms[] = {"offscreen", "wayland", "xcb"};
+constexpr std::string_view kPlatforms[] = {"offscreen", "wayland", "xcb"};
 
 struct Options {
   bool registers = false;
   bool headless = false;
-  const char* platform = nullptr;
+  std::optional<std::string> platform;
   std::optional<char> separator;
-  const char* script = nullptr;
+  std::optional<std::string> script;
 };
 
-bool ParseOptions(int argc, char** argv, Options* options) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
+// The command line's arguments, or (`from_script`) the words of a script's
+// "#! " lines, which may say only how the script is read and shown.
+bool ParseOptions(const std::vector<std::string>& args, bool from_script, Options* options) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    const bool for_scripts = arg == "--registers" || arg == "--decimal-separator";
+    if (from_script && !for_scripts) {
+      std::cerr << "dentaku-replay: a script's \"#!\" line holds --registers and "
+                   "--decimal-separator C only, not "
+                << arg << "\n";
+      return false;
+    }
     if (arg == "--registers") {
       options->registers = true;
     } else if (arg == "--headless") {
       options->headless = true;
     } else if (arg == "--decimal-separator") {
-      if (i + 1 == argc) {
+      if (i + 1 == args.size()) {
         std::cerr << "dentaku-replay: --decimal-separator needs a character\n" << kUsage;
         return false;
       }
-      const std::string c = argv[++i];
+      const std::string& c = args[++i];
       if (c.size() != 1 || static_cast<unsigned char>(c[0]) >= 0x80) {
         std::cerr << "dentaku-replay: the decimal separator must be one ASCII character\n";
         return false;
       }
       options->separator = c[0];
     } else if (arg == "--platform") {
-      if (i + 1 == argc) {
+      if (i + 1 == args.size()) {
         std::cerr << "dentaku-replay: --platform needs a name\n" << kUsage;
         return false;
       }
-      options->platform = argv[++i];
+      options->platform = args[++i];
     } else if (arg == "--help" || arg == "-h") {
       PrintAndExit(std::string(kUsage) + "\n" + HelpText());
     } else if (arg == "--version") {
@@ -112,7 +125,7 @@ bool ParseOptions(int argc, char** argv, Options* options) {
       std::cerr << "dentaku-replay: unknown option " << arg << "\n" << kUsage;
       return false;
     } else if (!options->script) {
-      options->script = argv[i];
+      options->script = arg;
     } else {
       std::cerr << "dentaku-replay: one script at most\n" << kUsage;
       return false;
@@ -120,13 +133,13 @@ bool ParseOptions(int argc, char** argv, Options* options) {
   }
   if (options->platform) {
     if (options->headless) {
-      std::cerr << "dentaku-replay: --platform chooses where the window runs, and --headless runs none\n";
+      std::cerr
+          << "dentaku-replay: --platform chooses where the window runs, and --headless runs none\n";
       return false;
     }
-    if (std::find_if(std::begin(kPlatforms), std::end(kPlatforms), [&](const char* name) {
-          return std::strcmp(name, options->platform) == 0;
-        }) == std::end(kPlatforms)) {
-      std::cerr << "dentaku-replay: unknown platform " << options->platform
+    if (std::find(std::begin(kPlatforms), std::end(kPlatforms), *options->platform) ==
+        std::end(kPlatforms)) {
+      std::cerr << "dentaku-replay: unknown platform " << *options->platform
                 << " (offscreen, wayland or xcb)\n";
       return false;
     }
@@ -144,32 +157,40 @@ void PrintRegisters(const replay::Target& target) {
 
 int main(int argc, char** argv) {
   Options options;
-  if (!ParseOptions(argc, argv, &options)) return 2;
+  if (!ParseOptions(std::vector<std::string>(argv + 1, argv + argc), false, &options)) return 2;
 
   std::ifstream file;
   if (options.script) {
-    file.open(options.script, std::ios::binary);
+    file.open(*options.script, std::ios::binary);
     if (!file) {
-      std::cerr << "dentaku-replay: cannot open " << options.script << "\n";
+      std::cerr << "dentaku-replay: cannot open " << *options.script << "\n";
       return 2;
     }
   }
   std::optional<replay::ScriptError> error;
+  std::vector<std::string> script_options;
   const std::vector<replay::Event> events =
-      replay::ParseScript(options.script ? file : std::cin, &error);
+      replay::ParseScript(options.script ? file : std::cin, &script_options, &error);
   if (error) {
     std::cerr << "dentaku-replay: line " << error->line << ": " << error->message << "\n";
     return 2;
   }
+  if (!ParseOptions(script_options, true, &options)) return 2;
 
-  replay::Target::Observer observer{
-      [](const std::string& notice) { std::printf("notice: %s\n", calc::Utf8FromCp932(notice).c_str()); },
-      [](const std::string& text) { std::printf("error: %s\n", calc::Utf8FromCp932(text).c_str()); }};
+  replay::Target::Observer observer{[](const std::string& notice) {
+                                      std::printf("notice: %s\n",
+                                                  calc::Utf8FromCp932(notice).c_str());
+                                    },
+                                    [](const std::string& text) {
+                                      std::printf("error: %s\n", calc::Utf8FromCp932(text).c_str());
+                                    }};
   std::unique_ptr<replay::Target> target;
   try {
     target = options.headless
                  ? std::make_unique<replay::HeadlessTarget>(observer)
-                 : replay::MakeDefaultTarget(argc, argv, options.platform, observer);
+                 : replay::MakeDefaultTarget(argc, argv,
+                                             options.platform ? options.platform->c_str() : nullptr,
+                                             observer);
   } catch (const replay::StartError& failure) {
     std::cerr << "dentaku-replay: " << failure.what() << "\n";
     return 2;
@@ -178,10 +199,8 @@ int main(int argc, char** argv) {
   if (options.separator) calc::DecimalSeparator = *options.separator;
 
   for (const replay::Event& event : events) {
-    if (event.kind == replay::Event::Kind::Click)
-      target->Click(event.key);
-    else
-      target->Type(calc::Cp932FromUtf8(event.text));
+    if (event.kind == replay::Event::Kind::Click) target->Click(event.key);
+    else target->Type(calc::Cp932FromUtf8(event.text));
     std::printf("display: %s\n", calc::Utf8FromCp932(target->DisplayText()).c_str());
     if (options.registers) PrintRegisters(*target);
   }

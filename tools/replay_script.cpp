@@ -1,5 +1,6 @@
 #include "replay_script.h"
 
+#include <sstream>
 #include <string_view>
 
 namespace replay {
@@ -19,11 +20,17 @@ std::optional<calc::Key> KeyNamed(std::string_view name) {
 
 }  // namespace
 
-std::vector<Event> ParseScript(std::istream& in, std::optional<ScriptError>* error) {
+std::vector<Event> ParseScript(std::istream& in, std::vector<std::string>* options,
+                               std::optional<ScriptError>* error) {
   std::vector<Event> events;
   std::string line;
   for (int number = 1; std::getline(in, line); ++number) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.rfind("#! ", 0) == 0) {
+      std::istringstream words(line.substr(3));
+      for (std::string word; words >> word;) options->push_back(word);
+      continue;
+    }
     const std::string_view trimmed = Trim(line);
     if (trimmed.empty() || line.front() == '#') continue;
     if (line == "type" || line.rfind("type ", 0) == 0) {

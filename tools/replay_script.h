@@ -28,7 +28,9 @@ struct ScriptError {
 // a key is named by its caption ("*" and "/" also stand for × and ÷); "type
 // TEXT" types everything after the first space, verbatim. A bare "type", like
 // "type " with nothing after the space, has an empty TEXT: the two look alike
-// in an editor, and editors strip trailing blanks.
-std::vector<Event> ParseScript(std::istream& in, std::optional<ScriptError>* error);
+// in an editor, and editors strip trailing blanks. The words of "#! " lines,
+// the options the script is played with, go to `options`.
+std::vector<Event> ParseScript(std::istream& in, std::vector<std::string>* options,
+                               std::optional<ScriptError>* error);
 
 }  // namespace replay

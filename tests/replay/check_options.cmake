@@ -24,7 +24,7 @@ if(NOT rc EQUAL 0 OR NOT err STREQUAL "")
 endif()
 foreach(named "usage: dentaku-replay" --registers "--decimal-separator C" --headless
               "--platform NAME" --help
-              --version "type TEXT" "\n  type ")
+              --version "type TEXT" "\n  type " "#! OPTIONS")
   string(FIND "${help}" "${named}" at)
   if(at EQUAL -1)
     fail("--help names ${named}")
@@ -70,3 +70,23 @@ foreach(case ${bad_lines})
     fail("${arguments}: status 2 and \"${words}\" on standard error")
   endif()
 endforeach()
+
+# A script's "#!" lines say how it is read and shown, not where it runs; a
+# bad one is refused as the command line's would be, nothing replayed.
+set(script_lines
+  "#! --platform xcb=--registers and --decimal-separator C only"
+  "#! --headless=--registers and --decimal-separator C only"
+  "#! --decimal-separator ab=one ASCII character"
+  "#! --decimal-separator=needs a character")
+set(script ${CMAKE_CURRENT_BINARY_DIR}/options_line.script)
+foreach(case ${script_lines})
+  string(REGEX REPLACE "=.*" "" line "${case}")
+  string(REGEX REPLACE "^[^=]*=" "" words "${case}")
+  file(WRITE ${script} "${line}\n1\n")
+  run(--headless ${script})
+  string(FIND "${err}" "${words}" at)
+  if(NOT rc EQUAL 2 OR NOT out STREQUAL "" OR at EQUAL -1)
+    fail("a script with \"${line}\": status 2 and \"${words}\" on standard error")
+  endif()
+endforeach()
+file(REMOVE ${script})

@@ -1,15 +1,10 @@
-# Runs TOOL on SCRIPT (with MODE, --platform PLATFORM when given, and any
-# "#! ARGS" line of the script) and compares its standard output with EXPECTED.
-file(STRINGS ${SCRIPT} option_lines REGEX "^#! ")
+# Runs TOOL on SCRIPT (with MODE and --platform PLATFORM when given; the
+# tool reads the script's own "#!" options) and compares its standard output
+# with EXPECTED.
 set(args ${MODE})
 if(PLATFORM)
   list(APPEND args --platform ${PLATFORM})
 endif()
-foreach(line ${option_lines})
-  string(SUBSTRING "${line}" 3 -1 line)
-  separate_arguments(more UNIX_COMMAND "${line}")
-  list(APPEND args ${more})
-endforeach()
 execute_process(COMMAND ${TOOL} ${args} ${SCRIPT}
   OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)

@@ -33,12 +33,8 @@ from weston_session import BACKENDS, Weston  # noqa: E402
 
 
 def replay_args(tool, script):
-    args = [tool, "--platform", "wayland"]
-    with open(script) as f:
-        for line in f:
-            if line.startswith("#! "):
-                args += line[3:].split()
-    return args + [script]
+    # The tool reads the script's own options from its "#!" lines.
+    return [tool, "--platform", "wayland", script]
 
 
 def backtraces(pid):
