@@ -6,14 +6,12 @@
 TForm1* Form1 = nullptr;
 
 int WinMain() {
-  try {
+  // An error at start-up is shown as one in a handler is, and the program
+  // ends normally.
+  Application->Dispatch([] {
     Application->Initialize();
     Application->CreateForm(Form1);
     Application->Run();
-  } catch (const calc::Exception& error) {
-    Application->ShowException(error);
-  } catch (const std::exception& error) {
-    Application->ShowException(calc::Exception(error.what()));
-  }
+  });
   return 0;
 }
