@@ -11,12 +11,6 @@ HeadlessTarget::HeadlessTarget(Observer observer)
         }
       }) {}
 
-void HeadlessTarget::Registers(double out[4]) const {
-  const calc::Calculator& c = window_.calculator();
-  out[0] = c.Accumulator;
-  out[1] = c.PendingOp;
-  out[2] = c.EntryValue;
-  out[3] = c.PointState;
-}
+const calc::Calculator& HeadlessTarget::Registers() const { return window_.calculator(); }
 
 }  // namespace replay

@@ -18,7 +18,7 @@ class HeadlessTarget : public Target {
       window_.Type(cp932);
   }
   std::string DisplayText() const override { return window_.DisplayText().bytes(); }
-  void Registers(double out[4]) const override;
+  const calc::Calculator& Registers() const override;
 
  private:
   calc::HeadlessWindow window_;

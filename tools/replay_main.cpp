@@ -148,9 +148,9 @@ bool ParseOptions(const std::vector<std::string>& args, bool from_script, Option
 }
 
 void PrintRegisters(const replay::Target& target) {
-  double r[4];
-  target.Registers(r);
-  std::printf("registers: %.17g %.17g %.17g %.17g\n", r[0], r[1], r[2], r[3]);
+  const calc::Calculator& c = target.Registers();
+  std::printf("registers: %.17g %.17g %.17g %.17g\n", c.Accumulator, c.PendingOp, c.EntryValue,
+              c.PointState);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "calc/calculator.h"
 #include "calc/keys.h"
 
 namespace replay {
@@ -32,8 +33,8 @@ class Target {
   // The replay is over, its output flushed, and ends with `status`: the
   // target lets go of what it shows, and may end the process there.
   virtual void Finish(int /*status*/) {}
-  // Accumulator, PendingOp, EntryValue, PointState.
-  virtual void Registers(double out[4]) const = 0;
+  // The calculator behind the window, whose registers the replay prints.
+  virtual const calc::Calculator& Registers() const = 0;
 };
 
 }  // namespace replay

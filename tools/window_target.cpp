@@ -126,12 +126,6 @@ void WindowTarget::Type(const std::string& cp932) {
 
 std::string WindowTarget::DisplayText() const { return form_->DisplayText().bytes(); }
 
-void WindowTarget::Registers(double out[4]) const {
-  const calc::Calculator& c = form_->Registers();
-  out[0] = c.Accumulator;
-  out[1] = c.PendingOp;
-  out[2] = c.EntryValue;
-  out[3] = c.PointState;
-}
+const calc::Calculator& WindowTarget::Registers() const { return form_->Registers(); }
 
 }  // namespace replay

@@ -25,7 +25,7 @@ class WindowTarget : public QObject, public Target {
   void Click(calc::Key key) override;
   void Type(const std::string& cp932) override;
   std::string DisplayText() const override;
-  void Registers(double out[4]) const override;
+  const calc::Calculator& Registers() const override;
   // Closes the window; on Wayland the process ends here (wayland_exit.h).
   void Finish(int status) override;
 

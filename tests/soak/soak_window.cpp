@@ -59,13 +59,13 @@ int main(int argc, char** argv) {
       target.Click(calc::kKeyCaptions[rng() % std::size(calc::kKeyCaptions)].key);
     }
     if (QApplication::activeModalWidget() != nullptr) return Fail(i, "a box was left open");
-    double r[4];
-    target.Registers(r);
-    for (double v : r)
+    const calc::Calculator& c = target.Registers();
+    for (double v : {c.Accumulator, c.PendingOp, c.EntryValue, c.PointState})
       if (!std::isfinite(v)) return Fail(i, "a register is not finite");
-    if (r[1] != 0 && r[1] != 1 && r[1] != 2 && r[1] != 3 && r[1] != 4)
+    if (c.PendingOp != 0 && c.PendingOp != 1 && c.PendingOp != 2 && c.PendingOp != 3 &&
+        c.PendingOp != 4)
       return Fail(i, "PendingOp is no operation code");
-    if (r[3] != 0 && r[3] != 1) return Fail(i, "PointState is neither 0 nor 1");
+    if (c.PointState != 0 && c.PointState != 1) return Fail(i, "PointState is neither 0 nor 1");
     if (i + 1 == warm_up) resident_after_warm_up = ResidentKilobytes();
     if (i >= warm_up && i % 1000 == 0) peak = std::max(peak, ResidentKilobytes());
   }
