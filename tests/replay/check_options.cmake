@@ -60,15 +60,25 @@ set(bad_lines
   "--decimal-separator|ab=one ASCII character"
   "--decimal-separator|é=one ASCII character"
   "one.script|two.script=one script")
-foreach(case ${bad_lines})
-  string(REGEX REPLACE "=.*" "" arguments "${case}")
+# Splits CASE at its first "=" into what is given and the words expected.
+macro(split_case case)
+  string(REGEX REPLACE "=.*" "" given "${case}")
   string(REGEX REPLACE "^[^=]*=" "" words "${case}")
-  string(REPLACE "|" ";" arguments "${arguments}")
-  run(--headless ${arguments})
+endmacro()
+
+# Refused: status 2, nothing replayed, and WORDS on standard error.
+macro(expect_refused what)
   string(FIND "${err}" "${words}" at)
   if(NOT rc EQUAL 2 OR NOT out STREQUAL "" OR at EQUAL -1)
-    fail("${arguments}: status 2 and \"${words}\" on standard error")
+    fail("${what}: status 2 and \"${words}\" on standard error")
   endif()
+endmacro()
+
+foreach(case ${bad_lines})
+  split_case("${case}")
+  string(REPLACE "|" ";" arguments "${given}")
+  run(--headless ${arguments})
+  expect_refused("${arguments}")
 endforeach()
 
 # A script's "#!" lines say how it is read and shown, not where it runs; a
@@ -80,13 +90,9 @@ set(script_lines
   "#! --decimal-separator=needs a character")
 set(script ${CMAKE_CURRENT_BINARY_DIR}/options_line.script)
 foreach(case ${script_lines})
-  string(REGEX REPLACE "=.*" "" line "${case}")
-  string(REGEX REPLACE "^[^=]*=" "" words "${case}")
-  file(WRITE ${script} "${line}\n1\n")
+  split_case("${case}")
+  file(WRITE ${script} "${given}\n1\n")
   run(--headless ${script})
-  string(FIND "${err}" "${words}" at)
-  if(NOT rc EQUAL 2 OR NOT out STREQUAL "" OR at EQUAL -1)
-    fail("a script with \"${line}\": status 2 and \"${words}\" on standard error")
-  endif()
+  expect_refused("a script with \"${given}\"")
 endforeach()
 file(REMOVE ${script})
