@@ -179,13 +179,7 @@ class OrcaTest(unittest.TestCase):
                    'the display after "÷"')
         self.desktop.server.type("0")
         self.quiet()
-        self.press(["Tab", "Right"], lambda s: any(u.startswith(self.key("=") + " ")
-                                                   for u in s), '"=" focused')
-        gloss = self.words["notice_gloss"]
-        said = self.press(["Return"], lambda s: heard(s, NOTICE)
-                          and (gloss is None or heard(s, gloss))
-                          and any(u.startswith("OK ") for u in s), "the notice")
-        self.check_box(said, NOTICE, gloss)
+        self.box_after_equals(NOTICE, self.words["notice_gloss"], "the notice")
         # Closed: the focus is back on "=", which then wrote "1".
         self.press(["Return"], lambda s: holds(s, self.announced("1")),
                    'the display\'s "1" after the notice')
@@ -195,13 +189,7 @@ class OrcaTest(unittest.TestCase):
                    "the display")
         self.desktop.server.type("abc")
         self.quiet()
-        self.press(["Tab", "Right"], lambda s: any(u.startswith(self.key("=") + " ")
-                                                   for u in s), '"=" focused')
-        gloss = self.words["error_gloss"]
-        said = self.press(["Return"], lambda s: heard(s, ERROR)
-                          and (gloss is None or heard(s, gloss))
-                          and any(u.startswith("OK ") for u in s), "the error box")
-        self.check_box(said, ERROR, gloss)
+        self.box_after_equals(ERROR, self.words["error_gloss"], "the error box")
         self.press(["Return"], lambda s: any(u.startswith(self.key("=") + " ") for u in s),
                    'the focus back on "="')
 
@@ -241,6 +229,16 @@ class OrcaTest(unittest.TestCase):
         captions = ["+", "=", "×", "-", "÷", "AC", "7", "8", "9", "4", "5", "6",
                     "1", "2", "3", "0", "."]
         return self.words["keys"][captions.index(caption)]
+
+    def box_after_equals(self, text, gloss, what):
+        """From the display to "=", then Return: the box that comes is heard
+        with its caption, its text and its gloss each once."""
+        self.press(["Tab", "Right"], lambda s: any(u.startswith(self.key("=") + " ")
+                                                   for u in s), '"=" focused')
+        said = self.press(["Return"], lambda s: heard(s, text)
+                          and (gloss is None or heard(s, gloss))
+                          and any(u.startswith("OK ") for u in s), what)
+        self.check_box(said, text, gloss)
 
     def check_box(self, said, text, gloss):
         said = words(said)
