@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "calc/keys.h"
+#include "calc/engine/keys.h"
 
 namespace replay {
 
