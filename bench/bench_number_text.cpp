@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "calc/number_text.h"
+#include "calc/runtime/number_text.h"
 
 namespace {
 

@@ -21,8 +21,8 @@
 #include <set>
 #include <string>
 
-#include "calc/calculator.h"
-#include "calc/cp932.h"
+#include "calc/engine/calculator.h"
+#include "calc/runtime/cp932.h"
 #include "class_library/cp932_text.h"
 #include "class_library/edit.h"
 

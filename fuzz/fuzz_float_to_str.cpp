@@ -7,9 +7,9 @@
 #include <cstring>
 #include <string>
 
-#include "calc/exceptions.h"
-#include "calc/format_settings.h"
-#include "calc/number_text.h"
+#include "calc/runtime/exceptions.h"
+#include "calc/runtime/format_settings.h"
+#include "calc/runtime/number_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 8) return 0;

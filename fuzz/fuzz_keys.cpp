@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "calc/calculator.h"
-#include "calc/headless_window.h"
-#include "calc/keys.h"
+#include "calc/engine/calculator.h"
+#include "calc/engine/headless_window.h"
+#include "calc/engine/keys.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "calc/exceptions.h"
-#include "calc/format_settings.h"
-#include "calc/number_text.h"
+#include "calc/runtime/exceptions.h"
+#include "calc/runtime/format_settings.h"
+#include "calc/runtime/number_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "calc/headless_window.h"
+#include "calc/engine/headless_window.h"
 #include "replay_target.h"
 
 namespace replay {

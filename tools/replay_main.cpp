@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "calc/calculator.h"
-#include "calc/cp932.h"
-#include "calc/format_settings.h"
+#include "calc/engine/calculator.h"
+#include "calc/runtime/cp932.h"
+#include "calc/runtime/format_settings.h"
 #include "dentaku_version.h"
 #include "headless_target.h"
 #include "replay_script.h"

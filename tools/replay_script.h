@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "calc/keys.h"
+#include "calc/engine/keys.h"
 
 namespace replay {
 

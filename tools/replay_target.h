@@ -3,8 +3,8 @@
 #include <functional>
 #include <string>
 
-#include "calc/calculator.h"
-#include "calc/keys.h"
+#include "calc/engine/calculator.h"
+#include "calc/engine/keys.h"
 
 namespace replay {
 

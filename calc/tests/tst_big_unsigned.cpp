@@ -4,7 +4,7 @@
 
 #include <random>
 
-#include "calc/big_unsigned.h"
+#include "calc/runtime/big_unsigned.h"
 
 namespace calc {
 namespace {

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "calc/calculator.h"
-#include "calc/cp932.h"
-#include "calc/exceptions.h"
-#include "calc/format_settings.h"
-#include "calc/headless_window.h"
+#include "calc/engine/calculator.h"
+#include "calc/engine/headless_window.h"
+#include "calc/runtime/cp932.h"
+#include "calc/runtime/exceptions.h"
+#include "calc/runtime/format_settings.h"
 
 namespace calc {
 namespace {

@@ -1,9 +1,9 @@
 // Text between UTF-8 and code page 932, and the error box's period rule.
 #include <gtest/gtest.h>
 
-#include "calc/cp932.h"
-#include "calc/error_texts.h"
-#include "calc/exceptions.h"
+#include "calc/runtime/cp932.h"
+#include "calc/runtime/error_texts.h"
+#include "calc/runtime/exceptions.h"
 
 namespace calc {
 namespace {

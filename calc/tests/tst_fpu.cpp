@@ -9,8 +9,8 @@
 #include <limits>
 #include <random>
 
-#include "calc/exceptions.h"
-#include "calc/fpu.h"
+#include "calc/runtime/exceptions.h"
+#include "calc/runtime/fpu.h"
 #include "stored_double.h"
 
 namespace calc {

@@ -11,9 +11,9 @@
 #include <random>
 #include <string>
 
-#include "calc/exceptions.h"
-#include "calc/format_settings.h"
-#include "calc/number_text.h"
+#include "calc/runtime/exceptions.h"
+#include "calc/runtime/format_settings.h"
+#include "calc/runtime/number_text.h"
 #include "stored_double.h"
 
 namespace calc {

@@ -6,8 +6,8 @@
 #include <random>
 #include <string>
 
-#include "calc/exceptions.h"
-#include "calc/number_text.h"
+#include "calc/runtime/exceptions.h"
+#include "calc/runtime/number_text.h"
 
 namespace calc {
 namespace {

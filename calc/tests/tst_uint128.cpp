@@ -9,7 +9,7 @@
 #include <random>
 #include <string>
 
-#include "calc/uint128.h"
+#include "calc/runtime/uint128.h"
 
 namespace calc {
 namespace {

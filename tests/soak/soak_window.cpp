@@ -15,7 +15,7 @@
 #include <random>
 #include <string>
 
-#include "calc/cp932.h"
+#include "calc/runtime/cp932.h"
 #include "window_target.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <optional>
 #include <span>
 
-#include "calc/calculator.h"
-#include "calc/keys.h"
+#include "calc/engine/calculator.h"
+#include "calc/engine/keys.h"
 #include "class_library/button.h"
 #include "class_library/edit.h"
 #include "class_library/form.h"

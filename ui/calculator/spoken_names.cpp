@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "calc/error_texts.h"
-#include "calc/notices.h"
+#include "calc/engine/notices.h"
+#include "calc/runtime/error_texts.h"
 #include "class_library/cp932_text.h"
 #include "class_library/invalid_operation.h"
 

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "calc/keys.h"
+#include "calc/engine/keys.h"
 
 // What a screen reader says for the window's controls, in the user's
 // language: the keys' captions are symbols that speech renders poorly.

@@ -5,7 +5,7 @@
 
 #include <QApplication>
 
-#include "calc/exceptions.h"
+#include "calc/runtime/exceptions.h"
 #include "class_library/form.h"
 #include "platform/screen_reader_keys.h"
 

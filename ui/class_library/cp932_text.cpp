@@ -2,7 +2,7 @@
 
 #include <QList>
 
-#include "calc/cp932.h"
+#include "calc/runtime/cp932.h"
 
 calc::AnsiString AnsiFromQString(const QString& text) {
   return calc::AnsiString(calc::Cp932FromUtf8(text.toStdString()));

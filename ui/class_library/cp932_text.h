@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "calc/ansi_string.h"
+#include "calc/runtime/ansi_string.h"
 
 // The display's text between Qt and the calculator. A character that code
 // page 932 cannot hold becomes "?".

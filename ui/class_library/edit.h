@@ -4,7 +4,7 @@
 #include <QCoreApplication>
 #include <QLineEdit>
 
-#include "calc/ansi_string.h"
+#include "calc/runtime/ansi_string.h"
 #include "class_library/notify_event.h"
 
 // A single-line edit box whose text the program reads and writes as code page

@@ -3,7 +3,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-#include "calc/error_texts.h"
+#include "calc/runtime/error_texts.h"
 #include "class_library/cp932_text.h"
 #include "class_library/modal_box.h"
 

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "calc/ansi_string.h"
+#include "calc/runtime/ansi_string.h"
 
 // The box that reports an error: `message` (code page 932) under the error
 // rule for the closing period, the error icon, one OK button. Returns when the

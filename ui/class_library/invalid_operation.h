@@ -1,6 +1,6 @@
 #pragma once
 
-#include "calc/exceptions.h"
+#include "calc/runtime/exceptions.h"
 
 // Its message (UTF-8).
 inline constexpr char kFocusRefusedText[] =

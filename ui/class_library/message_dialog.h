@@ -4,7 +4,7 @@
 
 #include <QDialog>
 
-#include "calc/ansi_string.h"
+#include "calc/runtime/ansi_string.h"
 
 class QAbstractButton;
 class QLabel;

@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "calc/format_settings.h"
+#include "calc/runtime/format_settings.h"
 
 char OneCharSeparator(const char* text, char fallback) {
   if (text == nullptr || std::strlen(text) != 1) return fallback;

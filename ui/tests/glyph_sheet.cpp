@@ -25,7 +25,7 @@
 #include <memory>
 #include <set>
 
-#include "calc/cp932.h"
+#include "calc/runtime/cp932.h"
 #include "calculator/design_font.h"
 #include "calculator/form1.h"
 #include "calculator/layout_scale.h"

@@ -1,34 +1,58 @@
 #!/usr/bin/env bash
-# The window layer's rooms include downwards only: the calculator may include
-# the class library and the platform adapters, the class library the platform
-# adapters, the platform adapters neither; no room includes the testing room.
-# All rooms share one include root, so the compiler alone would not notice a
-# header included against the grain.
-# Usage: room_includes.sh path/to/ui
+# The rooms include downwards only. The window layer: the calculator may
+# include the class library and the platform adapters, the class library the
+# platform adapters, the platform adapters neither; no room includes the
+# testing room. Below it, calc/: the engine may include the run-time routines,
+# the run-time routines nothing of ours; neither includes anything of ui/. The
+# class library and the platform adapters know the run-time routines of calc/
+# only, not its engine.
+# Rooms share an include root, so the compiler alone would not notice a header
+# included against the grain.
+# Usage: room_includes.sh path/to/source-root
 set -euo pipefail
 cd "$1"
 
 status=0
+# The quoted includes of a room's headers and sources.
+includes() {
+  grep -nE '^#include "' "$1"/*.h "$1"/*.cpp || true
+}
+# A room that must not include from the rooms `forbidden` names.
 check() {
   local room=$1 forbidden=$2 found
-  found=$(grep -nE "^#include \"($forbidden)/" "$room"/*.h "$room"/*.cpp || true)
+  found=$(includes "$room" | grep -E "#include \"($forbidden)/" || true)
   if [ -n "$found" ]; then
     echo "FAIL: $room/ includes against the grain:"
     echo "$found"
     status=1
   fi
 }
-check platform 'class_library|calculator|testing'
-check class_library 'calculator|testing'
-check calculator 'testing'
+# A room that may include from the rooms `allowed` names and nothing else,
+# not even a header beside it by its bare name.
+check_only() {
+  local room=$1 allowed=$2 found
+  found=$(includes "$room" | grep -vE "#include \"($allowed)/" || true)
+  if [ -n "$found" ]; then
+    echo "FAIL: $room/ includes from outside its rooms below:"
+    echo "$found"
+    status=1
+  fi
+}
+check ui/platform 'class_library|calculator|testing|calc/engine'
+check ui/class_library 'calculator|testing|calc/engine'
+check ui/calculator 'testing'
+check_only calc/runtime 'calc/runtime'
+check_only calc/engine 'calc/engine|calc/runtime'
 # A header that is in no room (or a room that is not listed above) would
 # escape the check.
-for header in $(grep -hoE '^#include "[a-z_]+/[a-z0-9_]+\.h"' ./*/*.h ./*/*.cpp ./tests/*.cpp |
+for header in $(grep -hoE '^#include "[a-z_]+(/[a-z0-9_]+)+\.h"' ui/*/*.h ui/*/*.cpp ui/tests/*.cpp \
+                  calc/*/*.h calc/*/*.cpp calc/tests/*.cpp |
                 sed -E 's/#include "([^"]+)"/\1/' | sort -u); do
   case "$header" in
-    calc/*) ;;
-    platform/* | class_library/* | calculator/* | testing/*)
+    calc/runtime/* | calc/engine/*)
       [ -f "$header" ] || { echo "FAIL: $header is included but does not exist"; status=1; } ;;
+    platform/* | class_library/* | calculator/* | testing/*)
+      [ -f "ui/$header" ] || { echo "FAIL: $header is included but does not exist"; status=1; } ;;
     *) echo "FAIL: $header is in no room"; status=1 ;;
   esac
 done

@@ -6,8 +6,8 @@
 #include <QMenu>
 #include <QSet>
 
-#include "calc/calculator.h"
-#include "calc/cp932.h"
+#include "calc/engine/calculator.h"
+#include "calc/runtime/cp932.h"
 #include "class_library/button.h"
 #include "class_library/edit.h"
 #include "class_library/form.h"

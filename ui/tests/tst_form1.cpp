@@ -11,9 +11,9 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 
-#include "calc/error_texts.h"
-#include "calc/headless_window.h"
-#include "calc/keys.h"
+#include "calc/engine/headless_window.h"
+#include "calc/engine/keys.h"
+#include "calc/runtime/error_texts.h"
 #include "calculator/design_font.h"
 #include "calculator/layout_scale.h"
 #include "class_library/cp932_text.h"

@@ -1,6 +1,6 @@
 // The decimal and thousands separators, taken from the user's locale at
 // start-up and again when Qt reports a change of locale.
-#include "calc/format_settings.h"
+#include "calc/runtime/format_settings.h"
 #include "platform/format_settings_reader.h"
 #include "testing/form_fixture.h"
 #include "testing/ui_test_main.h"

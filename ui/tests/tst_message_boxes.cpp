@@ -5,8 +5,8 @@
 
 #include <QScreen>
 
-#include "calc/cp932.h"
-#include "calc/exceptions.h"
+#include "calc/runtime/cp932.h"
+#include "calc/runtime/exceptions.h"
 #include "class_library/executable_title.h"
 #include "class_library/message_dialog.h"
 #include "testing/form_fixture.h"

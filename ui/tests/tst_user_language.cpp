@@ -11,8 +11,8 @@
 #include <QTemporaryDir>
 #include <QTranslator>
 
-#include "calc/cp932.h"
-#include "calc/exceptions.h"
+#include "calc/runtime/cp932.h"
+#include "calc/runtime/exceptions.h"
 #include "calculator/spoken_names.h"
 #include "calculator/user_language.h"
 #include "class_library/message_dialog.h"

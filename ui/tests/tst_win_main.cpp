@@ -1,7 +1,7 @@
 // The program entry: the main window is created and shown, the event loop runs
 // until it is closed, and the result is always 0; a form whose construction
 // fails leaves its reference null.
-#include "calc/exceptions.h"
+#include "calc/runtime/exceptions.h"
 #include "calculator/form1.h"
 #include "calculator/win_main.h"
 #include "testing/modal_boxes.h"

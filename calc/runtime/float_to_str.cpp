@@ -2,10 +2,10 @@
 #include <cstdint>
 #include <string>
 
-#include "big_unsigned.h"
-#include "format_settings.h"
-#include "number_text.h"
-#include "powers.h"
+#include "calc/runtime/big_unsigned.h"
+#include "calc/runtime/format_settings.h"
+#include "calc/runtime/number_text.h"
+#include "calc/runtime/powers.h"
 
 namespace calc {
 namespace {

@@ -1,8 +1,8 @@
-#include "calculator.h"
+#include "calc/engine/calculator.h"
 
-#include "fpu.h"
-#include "notices.h"
-#include "number_text.h"
+#include "calc/engine/notices.h"
+#include "calc/runtime/fpu.h"
+#include "calc/runtime/number_text.h"
 
 namespace calc {
 

@@ -1,4 +1,4 @@
-#include "keys.h"
+#include "calc/engine/keys.h"
 
 namespace calc {
 

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "big_unsigned.h"
-#include "exceptions.h"
-#include "extended.h"
-#include "format_settings.h"
-#include "number_text.h"
-#include "powers.h"
+#include "calc/runtime/big_unsigned.h"
+#include "calc/runtime/exceptions.h"
+#include "calc/runtime/extended.h"
+#include "calc/runtime/format_settings.h"
+#include "calc/runtime/number_text.h"
+#include "calc/runtime/powers.h"
 
 namespace calc {
 namespace {

@@ -1,8 +1,8 @@
-#include "error_texts.h"
+#include "calc/runtime/error_texts.h"
 
 #include <string>
 
-#include "cp932.h"
+#include "calc/runtime/cp932.h"
 
 namespace calc {
 

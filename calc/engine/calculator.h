@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ansi_string.h"
-#include "keys.h"
+#include "calc/engine/keys.h"
+#include "calc/runtime/ansi_string.h"
 
 namespace calc {
 

@@ -1,4 +1,4 @@
-#include "big_unsigned.h"
+#include "calc/runtime/big_unsigned.h"
 
 #include <bit>
 #include <cstddef>

@@ -1,10 +1,10 @@
-#include "fpu.h"
+#include "calc/runtime/fpu.h"
 
 #include <bit>
 #include <utility>
 
-#include "exceptions.h"
-#include "extended.h"
+#include "calc/runtime/exceptions.h"
+#include "calc/runtime/extended.h"
 
 namespace calc::fpu {
 namespace {

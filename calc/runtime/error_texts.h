@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ansi_string.h"
+#include "calc/runtime/ansi_string.h"
 
 namespace calc {
 

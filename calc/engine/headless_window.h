@@ -3,9 +3,9 @@
 #include <functional>
 #include <string_view>
 
-#include "ansi_string.h"
-#include "calculator.h"
-#include "keys.h"
+#include "calc/engine/calculator.h"
+#include "calc/engine/keys.h"
+#include "calc/runtime/ansi_string.h"
 
 namespace calc {
 

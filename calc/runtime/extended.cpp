@@ -1,4 +1,4 @@
-#include "extended.h"
+#include "calc/runtime/extended.h"
 
 #include <bit>
 #include <cassert>

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "extended.h"
+#include "calc/runtime/extended.h"
 
 namespace calc {
 

@@ -1,4 +1,4 @@
-#include "cp932.h"
+#include "calc/runtime/cp932.h"
 
 #include <iconv.h>
 

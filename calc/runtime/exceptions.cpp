@@ -1,6 +1,6 @@
-#include "exceptions.h"
+#include "calc/runtime/exceptions.h"
 
-#include "error_texts.h"
+#include "calc/runtime/error_texts.h"
 
 namespace calc {
 

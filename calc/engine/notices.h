@@ -1,6 +1,6 @@
 #pragma once
 
-#include "keys.h"
+#include "calc/engine/keys.h"
 
 namespace calc {
 

@@ -1,10 +1,10 @@
-#include "headless_window.h"
+#include "calc/engine/headless_window.h"
 
 #include <string>
 
-#include "cp932.h"
-#include "error_texts.h"
-#include "exceptions.h"
+#include "calc/runtime/cp932.h"
+#include "calc/runtime/error_texts.h"
+#include "calc/runtime/exceptions.h"
 
 namespace calc {
 

@@ -1,4 +1,4 @@
-#include "ansi_string.h"
+#include "calc/runtime/ansi_string.h"
 
 #include <string>
 

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "uint128.h"
+#include "calc/runtime/uint128.h"
 
 namespace calc {
 

@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "ansi_string.h"
+#include "calc/runtime/ansi_string.h"
 
 namespace calc {
 
