@@ -9,7 +9,7 @@
 
 namespace {
 
-replay::Target::Observer Quiet() { return {[](const std::string&) {}, [](const std::string&) {}}; }
+replay::Target::Observer Quiet() { return [](calc::BoxKind, const std::string&) {}; }
 
 // One QApplication a process: the window target is made once.
 replay::Target& Window() {

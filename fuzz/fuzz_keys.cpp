@@ -60,8 +60,8 @@ void CheckFailure(calc::Key key, const State& before, const State& after) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bool failed = false;
-  calc::HeadlessWindow window([&](calc::HeadlessWindow::BoxKind kind, const calc::AnsiString&) {
-    if (kind == calc::HeadlessWindow::BoxKind::Error) failed = true;
+  calc::HeadlessWindow window([&](calc::BoxKind kind, const calc::AnsiString&) {
+    if (kind == calc::BoxKind::Error) failed = true;
   });
   constexpr int kKeys = 17;
   for (size_t i = 0; i < size;) {

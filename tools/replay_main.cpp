@@ -177,13 +177,10 @@ int main(int argc, char** argv) {
   }
   if (!ParseOptions(script_options, true, &options)) return 2;
 
-  replay::Target::Observer observer{[](const std::string& notice) {
-                                      std::printf("notice: %s\n",
-                                                  calc::Utf8FromCp932(notice).c_str());
-                                    },
-                                    [](const std::string& text) {
-                                      std::printf("error: %s\n", calc::Utf8FromCp932(text).c_str());
-                                    }};
+  const replay::Target::Observer observer = [](calc::BoxKind kind, const std::string& text) {
+    std::printf("%s: %s\n", kind == calc::BoxKind::Notice ? "notice" : "error",
+                calc::Utf8FromCp932(text).c_str());
+  };
   std::unique_ptr<replay::Target> target;
   try {
     target = options.headless

@@ -5,6 +5,7 @@
 
 #include "calc/engine/calculator.h"
 #include "calc/engine/keys.h"
+#include "calc/runtime/box_kind.h"
 
 namespace replay {
 
@@ -12,11 +13,9 @@ namespace replay {
 // window. Texts are code page 932 bytes.
 class Target {
  public:
-  // Called for each box the target shows and closes during an event.
-  struct Observer {
-    std::function<void(const std::string& notice)> notice;
-    std::function<void(const std::string& box_text)> error;  // period included
-  };
+  // Called for each box the target shows and closes during an event, with
+  // the box's text (an error box's with its period).
+  using Observer = std::function<void(calc::BoxKind kind, const std::string& text)>;
 
   virtual ~Target() = default;
 

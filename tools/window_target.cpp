@@ -34,8 +34,8 @@ void FilterQtMessages(QtMsgType type, const QMessageLogContext& context, const Q
   if (starting_platform) {
     if (type == QtFatalMsg) {
       const QString reason = start_complaint.isEmpty() ? message : start_complaint;
-      std::fprintf(stderr, "dentaku-replay: the %s platform cannot start: %s\n",
-                   starting_platform, qPrintable(reason.trimmed()));
+      std::fprintf(stderr, "dentaku-replay: the %s platform cannot start: %s\n", starting_platform,
+                   qPrintable(reason.trimmed()));
       std::_Exit(2);
     }
     if (type != QtDebugMsg && start_complaint.isEmpty()) start_complaint = message;
@@ -85,8 +85,7 @@ bool WindowTarget::eventFilter(QObject* watched, QEvent* event) {
 
 void WindowTarget::TakeBox(QDialog* box) {
   if (const std::optional<BoxParts> parts = ReadBox(box)) {
-    const auto& report = parts->error ? observer_.error : observer_.notice;
-    if (report) report(AnsiFromQString(parts->text).bytes());
+    if (observer_) observer_(parts->kind, AnsiFromQString(parts->text).bytes());
     if (QAbstractButton* ok = parts->ok)
       QTest::mouseClick(ok, Qt::LeftButton, {}, ok->rect().center());
   }
@@ -118,8 +117,8 @@ void WindowTarget::Type(const std::string& cp932) {
   for (const char32_t code_point : QStringFromAnsi(calc::AnsiString(cp932)).toUcs4()) {
     if (code_point < 0x20 || code_point == 0x7F) continue;  // no text to type
     const QString character = QString::fromUcs4(&code_point, 1);
-    const Qt::Key qt_key = code_point < 0x80 ? QTest::asciiToKey(static_cast<char>(code_point))
-                                             : Qt::Key_unknown;
+    const Qt::Key qt_key =
+        code_point < 0x80 ? QTest::asciiToKey(static_cast<char>(code_point)) : Qt::Key_unknown;
     QTest::sendKeyEvent(QTest::Click, display, qt_key, character, Qt::NoModifier);
   }
 }

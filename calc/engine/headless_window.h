@@ -6,6 +6,7 @@
 #include "calc/engine/calculator.h"
 #include "calc/engine/keys.h"
 #include "calc/runtime/ansi_string.h"
+#include "calc/runtime/box_kind.h"
 
 namespace calc {
 
@@ -17,7 +18,6 @@ namespace calc {
 // focus back to the display.
 class HeadlessWindow : public Window {
  public:
-  enum class BoxKind { Notice, Error };
   using BoxListener = std::function<void(BoxKind kind, const AnsiString& text)>;
 
   explicit HeadlessWindow(BoxListener listener = {});

@@ -22,8 +22,8 @@ namespace {
 class Session {
  public:
   Session()
-      : window_([this](HeadlessWindow::BoxKind kind, const AnsiString& text) {
-          boxes_.push_back((kind == HeadlessWindow::BoxKind::Notice ? "notice:" : "error:") +
+      : window_([this](BoxKind kind, const AnsiString& text) {
+          boxes_.push_back((kind == BoxKind::Notice ? "notice:" : "error:") +
                            Utf8FromCp932(text.bytes()));
         }) {}
 

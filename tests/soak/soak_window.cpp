@@ -47,8 +47,9 @@ int main(int argc, char** argv) {
   const long warm_up = events / 10;
   long notices = 0, errors = 0;
   replay::WindowTarget target(argc, argv,
-                              {[&](const std::string&) { ++notices; },
-                               [&](const std::string&) { ++errors; }});
+                              [&](calc::BoxKind kind, const std::string&) {
+                                ++(kind == calc::BoxKind::Notice ? notices : errors);
+                              });
   std::mt19937_64 rng(20261214);
   long resident_after_warm_up = 0;
   long peak = 0;

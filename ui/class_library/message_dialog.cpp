@@ -71,12 +71,14 @@ void TMessageForm::showEvent(QShowEvent* event) {
 std::optional<BoxParts> ReadBox(QWidget* box) {
   if (const auto* dialog = dynamic_cast<const TMessageForm*>(box)) {
     const QLabel* label = dialog->Message();
-    return BoxParts{false, label != nullptr ? label->text() : QString(), label, dialog->Ok()};
+    return BoxParts{calc::BoxKind::Notice, label != nullptr ? label->text() : QString(), label,
+                    dialog->Ok()};
   }
   if (auto* error_box = qobject_cast<QMessageBox*>(box)) {
     // Qt's own name for the label of a message box's text.
     const auto* label = error_box->findChild<const QLabel*>(QStringLiteral("qt_msgbox_label"));
-    return BoxParts{true, error_box->text(), label, error_box->button(QMessageBox::Ok)};
+    return BoxParts{calc::BoxKind::Error, error_box->text(), label,
+                    error_box->button(QMessageBox::Ok)};
   }
   return std::nullopt;
 }

@@ -5,6 +5,7 @@
 #include <QDialog>
 
 #include "calc/runtime/ansi_string.h"
+#include "calc/runtime/box_kind.h"
 
 class QAbstractButton;
 class QLabel;
@@ -34,7 +35,7 @@ class TMessageForm : public QDialog {
 // error box (a QMessageBox, error_box.h). Screen readers, the replay and the
 // tests read boxes through this alone.
 struct BoxParts {
-  bool error = false;             // the error box, not the message dialog
+  calc::BoxKind kind;
   QString text;                   // the message as the box shows it
   const QLabel* label = nullptr;  // the label that shows it
   QAbstractButton* ok = nullptr;  // the OK button

@@ -64,10 +64,8 @@ void ModalBoxes::Poll() {
   }
   const std::optional<BoxParts> parts = ReadBox(box);
   if (parts) {
-    seen.kind = parts->error ? QStringLiteral("error box") : QStringLiteral("message dialog");
+    seen.kind = parts->kind;
     seen.text = parts->text;
-  } else {
-    seen.kind = QStringLiteral("unknown box");
   }
   if (auto* message_box = qobject_cast<QMessageBox*>(box)) seen.icon = message_box->icon();
   if (const QLabel* label = parts ? parts->label : nullptr) {

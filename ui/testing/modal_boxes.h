@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include <QList>
 #include <QMessageBox>
@@ -9,6 +10,8 @@
 #include <QStringList>
 #include <QTimer>
 
+#include "calc/runtime/box_kind.h"
+
 // Watches for modal boxes while a test runs: each one is recorded and then
 // closed, with its OK button unless the test says otherwise, so that a box
 // never hangs a test. A test takes the boxes it expects with Take(); the
@@ -16,7 +19,7 @@
 class ModalBoxes : public QObject {
  public:
   struct Box {
-    QString kind;  // "error box", "message dialog" or "unknown box"
+    std::optional<calc::BoxKind> kind;  // none: a modal widget that is neither box
     QString title;
     QString text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;

@@ -320,15 +320,12 @@ void TestForm1::keysAndTypingMatchTheEngine_data() {
 void TestForm1::keysAndTypingMatchTheEngine() {
   QFETCH(unsigned, seed);
   struct ExpectedBox {
-    QString kind;
+    calc::BoxKind kind;
     QString text;
   };
   QList<ExpectedBox> expected_boxes;
-  calc::HeadlessWindow engine([&](calc::HeadlessWindow::BoxKind kind, const calc::AnsiString& text) {
-    expected_boxes << ExpectedBox{kind == calc::HeadlessWindow::BoxKind::Error
-                                      ? QStringLiteral("error box")
-                                      : QStringLiteral("message dialog"),
-                                  QStringFromAnsi(text)};
+  calc::HeadlessWindow engine([&](calc::BoxKind kind, const calc::AnsiString& text) {
+    expected_boxes << ExpectedBox{kind, QStringFromAnsi(text)};
   });
 
   QList<const Form1Control*> keys;

@@ -50,17 +50,17 @@ class TestMessageBoxes : public FormFixture {
   void zeroDivisorNoticeLeavesTheFocusWhereTheKeyPutsIt();
 
  private:
-  void CheckOneBox(const ModalBoxes::Box& box, const QString& kind, const QString& text);
+  void CheckOneBox(const ModalBoxes::Box& box, calc::BoxKind kind, const QString& text);
 };
 
-void TestMessageBoxes::CheckOneBox(const ModalBoxes::Box& box, const QString& kind,
+void TestMessageBoxes::CheckOneBox(const ModalBoxes::Box& box, calc::BoxKind kind,
                                    const QString& text) {
-  QCOMPARE(box.kind, kind);
+  QVERIFY(box.kind == kind);
   QCOMPARE(box.title, Application->Title());
   QCOMPARE(box.text, text);
   QCOMPARE(box.buttons, QStringList{QStringLiteral("OK")});
   QVERIFY(box.closed);
-  if (kind == QLatin1String("error box")) {
+  if (kind == calc::BoxKind::Error) {
     QCOMPARE(box.icon, QMessageBox::Critical);
     QVERIFY(box.picture);
   } else {
@@ -79,7 +79,7 @@ void TestMessageBoxes::messageDialogShowsTheTextUnchanged() {
   ShowMessage(Cp932(QStringLiteral("だめー")));
   const QList<ModalBoxes::Box> shown = boxes->Take();
   QCOMPARE(shown.size(), 1);
-  CheckOneBox(shown[0], QStringLiteral("message dialog"), QStringLiteral("だめー"));
+  CheckOneBox(shown[0], calc::BoxKind::Notice, QStringLiteral("だめー"));
 }
 
 void TestMessageBoxes::boxesCloseEveryWay_data() {
@@ -159,7 +159,7 @@ void TestMessageBoxes::errorBoxAddsThePeriodByRule() {
   Application->ShowException(calc::Exception(Cp932(message)));
   const QList<ModalBoxes::Box> seen = boxes->Take();
   QCOMPARE(seen.size(), 1);
-  CheckOneBox(seen[0], QStringLiteral("error box"), shown);
+  CheckOneBox(seen[0], calc::BoxKind::Error, shown);
 }
 
 void TestMessageBoxes::errorsLeavingAHandlerReachTheErrorBox_data() {
@@ -183,7 +183,7 @@ void TestMessageBoxes::errorsLeavingAHandlerReachTheErrorBox() {
   QVERIFY(!after_throw);
   const QList<ModalBoxes::Box> seen = boxes->Take();
   QCOMPARE(seen.size(), 1);
-  CheckOneBox(seen[0], QStringLiteral("error box"), shown);
+  CheckOneBox(seen[0], calc::BoxKind::Error, shown);
 }
 
 void TestMessageBoxes::errorOutsideAHandlerReachesTheErrorBox() {
@@ -192,7 +192,7 @@ void TestMessageBoxes::errorOutsideAHandlerReachesTheErrorBox() {
   QCoreApplication::sendEvent(&failing, &event);
   const QList<ModalBoxes::Box> seen = boxes->Take();
   QCOMPARE(seen.size(), 1);
-  CheckOneBox(seen[0], QStringLiteral("error box"), QStringLiteral("浮動小数点数のオーバーフロー."));
+  CheckOneBox(seen[0], calc::BoxKind::Error, QStringLiteral("浮動小数点数のオーバーフロー."));
 }
 
 void TestMessageBoxes::badDisplayTextIsReportedAndTheWindowGoesOn() {
@@ -200,7 +200,7 @@ void TestMessageBoxes::badDisplayTextIsReportedAndTheWindowGoesOn() {
   Click(form->Button2);  // =
   QList<ModalBoxes::Box> seen = boxes->Take();
   QCOMPARE(seen.size(), 1);
-  CheckOneBox(seen[0], QStringLiteral("error box"),
+  CheckOneBox(seen[0], calc::BoxKind::Error,
               QStringLiteral("'abc' は浮動小数点数ではありません."));
   QCOMPARE(form->Edit1->text(), QStringLiteral("abc"));
   QCOMPARE(Focus(), form->Button2);
@@ -217,7 +217,7 @@ void TestMessageBoxes::overflowIsReported() {
   Click(form->Button1);  // +
   const QList<ModalBoxes::Box> seen = boxes->Take();
   QCOMPARE(seen.size(), 1);
-  CheckOneBox(seen[0], QStringLiteral("error box"), QStringLiteral("浮動小数点数のオーバーフロー."));
+  CheckOneBox(seen[0], calc::BoxKind::Error, QStringLiteral("浮動小数点数のオーバーフロー."));
   QCOMPARE(Focus(), form->Button1);
   QCOMPARE(form->Registers().PendingOp, 0.0);
 }
@@ -243,7 +243,7 @@ void TestMessageBoxes::zeroDivisorNoticeLeavesTheFocusWhereTheKeyPutsIt() {
     Click(pressed);  // 1 ÷ 0 and the key
   const QList<ModalBoxes::Box> seen = boxes->Take();
   QCOMPARE(seen.size(), 1);
-  CheckOneBox(seen[0], QStringLiteral("message dialog"), notice);
+  CheckOneBox(seen[0], calc::BoxKind::Notice, notice);
   QVERIFY(QApplication::activeWindow() == form.get());
   if (display_focused) {
     QCOMPARE(Focus(), form->Edit1);
