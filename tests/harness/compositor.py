@@ -15,8 +15,7 @@ import subprocess
 import sys
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
-from x11session import DEFAULT_TIMEOUT, Programs, Resources, stop_process, wait_until  # noqa: E402
+from harness.x11session import DEFAULT_TIMEOUT, Programs, Resources, stop_process, wait_until
 
 # The plain desktop's one colour, behind the windows.
 BACKGROUND = (0x20, 0x40, 0x60)
