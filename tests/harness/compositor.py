@@ -159,10 +159,11 @@ class Compositor(Resources):
 
 
 def main(doc, program, option, choices, default, missing_tools, session_of):
-    """The command line of weston_session.py and desktops.py: runs a command
-    as a client of the compositor `session_of(--option)` and returns its
-    status; on failure says so, with the compositor's log."""
-    parser = argparse.ArgumentParser(description=doc.split("\n\n")[0])
+    """The command line of harness.weston_session and harness.desktops: runs
+    a command as a client of the compositor `session_of(--option)` and
+    returns its status; on failure says so, with the compositor's log."""
+    parser = argparse.ArgumentParser(prog=f"python3 -m harness.{program}",
+                                     description=doc.split("\n\n")[0])
     parser.add_argument(f"--{option}", choices=choices, default=default)
     parser.add_argument("command", nargs="+")
     options = parser.parse_args()
