@@ -22,6 +22,7 @@ import sys
 import tempfile
 import time
 
+# The test harness.
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests"))
 from harness import atspi_client  # noqa: E402
 from harness.a11y_buses import AccessibilityBuses  # noqa: E402

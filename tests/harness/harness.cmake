@@ -1,6 +1,6 @@
 # How a test reaches the test harness (tests/harness, a Python package).
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
-set(DENTAKU_TEST_HARNESS_PATH ${CMAKE_CURRENT_LIST_DIR}/..)
+cmake_path(GET CMAKE_CURRENT_LIST_DIR PARENT_PATH DENTAKU_TEST_HARNESS_PATH)  # tests/
 
 # The tests given, or else every test of the calling folder so far, import
 # the harness from the tests folder.
