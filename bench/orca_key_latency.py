@@ -5,7 +5,7 @@ which reads the focused display aloud, pressed just before).
 
 Usage: bench/orca_key_latency.py DENTAKU [--trials N] [--no-orca]
 
-On Orca's private desktop (tests/e2e/orca_desktop.py), the display has the
+On Orca's private desktop (tests/harness/orca_desktop.py), the display has the
 focus and "1" is pressed through XTEST; the display is read over AT-SPI
 every 2 ms until it has changed. --no-orca measures the same on a plain
 private X server with the accessibility bridge on and nobody listening for
@@ -22,12 +22,13 @@ import sys
 import tempfile
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
-import atspi_client  # noqa: E402
-from a11y_buses import AccessibilityBuses  # noqa: E402
-from input_scripts import click_points  # noqa: E402
-import orca_desktop  # noqa: E402
-from x11session import XServer  # noqa: E402
+# The test harness.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests"))
+from harness import atspi_client  # noqa: E402
+from harness.a11y_buses import AccessibilityBuses  # noqa: E402
+from harness.input_scripts import click_points  # noqa: E402
+from harness import orca_desktop  # noqa: E402
+from harness.x11session import XServer  # noqa: E402
 
 
 def latency(calculator, server, before=()):

@@ -22,13 +22,12 @@ import sys
 import tempfile
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from a11y_buses import AccessibilityBuses, missing_tools as missing_bus_tools  # noqa: E402
-import atspi_client  # noqa: E402
-from atspi_client import descendants, pump, wait_for  # noqa: E402
-from form1_layout import RECTS  # noqa: E402
-import x11session  # noqa: E402
-from x11session import XServer  # noqa: E402
+from harness.a11y_buses import AccessibilityBuses, missing_tools as missing_bus_tools
+from harness import atspi_client
+from harness.atspi_client import descendants, pump, wait_for
+from harness.form1_layout import RECTS
+from harness import x11session
+from harness.x11session import XServer
 
 # Filled in by main() once the buses are up: the Atspi module and GLib.
 Atspi = None

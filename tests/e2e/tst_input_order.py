@@ -30,13 +30,12 @@ import tempfile
 import time
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from a11y_buses import AccessibilityBuses, missing_tools as missing_bus_tools  # noqa: E402
-from input_scripts import click_points, headless_steps, script_events, xdotool_args  # noqa: E402
-import atspi_client  # noqa: E402
-from atspi_client import Calculator, alerts_of, pump, wait_for  # noqa: E402
-import x11session  # noqa: E402
-from x11session import XServer  # noqa: E402
+from harness.a11y_buses import AccessibilityBuses, missing_tools as missing_bus_tools
+from harness.input_scripts import click_points, headless_steps, script_events, xdotool_args
+from harness import atspi_client
+from harness.atspi_client import Calculator, alerts_of, pump, wait_for
+from harness import x11session
+from harness.x11session import XServer
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -226,7 +225,7 @@ def main():
     orca = "--orca" in sys.argv
     missing = x11session.missing_tools() + missing_bus_tools()
     if orca:
-        import orca_desktop
+        from harness import orca_desktop
         missing = orca_desktop.missing_tools()
     if missing:
         print(f"missing: {', '.join(missing)}", file=sys.stderr)

@@ -30,8 +30,7 @@ import tempfile
 import time
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from orca_desktop import OrcaDesktop, missing_tools, orca_version  # noqa: E402
+from harness.orca_desktop import OrcaDesktop, missing_tools, orca_version
 
 # Orca's key echo, not what the program says: "tab ", "return " up to Orca
 # 47; "tab", "return" from 48, which the caption of a box, "alert dentaku",

@@ -6,17 +6,18 @@ The display tests poll with short-lived clients (xwininfo, xprop, xdotool)
 while they start the calculator. An X server that resets when its last
 client leaves drops, in that reset, every client it has accepted but not yet
 set up: about one program start in ten then failed with "could not connect
-to display" (or a window that never came). Both private servers are checked:
-x11session's XServer and tests/on_private_x.sh.
+to display" (or a window that never came). Both ways the tests get one are
+checked: x11session's XServer in the test's own process, and run_on_x, which
+runs a command on one.
 
-Usage: tst_private_x.py ON_PRIVATE_X_SH
+Usage: tst_private_x.py
 """
 
 import os
 import subprocess
 import sys
 
-import x11session
+from harness import x11session
 
 # Each connection that meets a reset fails; at one in ten or more, 200 tries
 # all passing by luck is out of the question.
@@ -48,9 +49,9 @@ def report(server, failed):
 
 
 def main():
-    if sys.argv[1:] == ["--on-display"]:  # run by on_private_x.sh
-        return 0 if report("on_private_x.sh", failed_connections(dict(os.environ))) else 1
-    if len(sys.argv) != 2:
+    if sys.argv[1:] == ["--on-display"]:  # run by run_on_x
+        return 0 if report("run_on_x", failed_connections(dict(os.environ))) else 1
+    if len(sys.argv) != 1:
         print(__doc__, file=sys.stderr)
         return 2
     missing = x11session.missing_tools()
@@ -59,9 +60,10 @@ def main():
         return 1
     with x11session.XServer() as server:
         python_server_ok = report("x11session.XServer", failed_connections(server.env()))
-    script_ok = subprocess.run([sys.argv[1], sys.executable, os.path.abspath(__file__),
-                                "--on-display"]).returncode == 0
-    return 0 if python_server_ok and script_ok else 1
+    run_on_x_ok = subprocess.run([sys.executable, "-m", "harness.run_on_x", "--",
+                                  sys.executable, os.path.abspath(__file__),
+                                  "--on-display"]).returncode == 0
+    return 0 if python_server_ok and run_on_x_ok else 1
 
 
 if __name__ == "__main__":

@@ -20,10 +20,10 @@ import sys
 import tempfile
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import x11session  # noqa: E402
-from form1_layout import CONTROLS, RECTS, WINDOW  # noqa: E402
-from x11session import XServer, wait_until  # noqa: E402
+from harness import x11session
+from harness.calculator_window import Calculator
+from harness.form1_layout import CONTROLS, RECTS, WINDOW
+from harness.x11session import XServer, wait_until
 
 # A name whose caption differs from the name itself: Qt titles a window
 # whose title is empty with the executable's name, which would hide an empty
@@ -114,56 +114,6 @@ def ink_box(image, name, region=None):
         return (0, 0)
     xs, ys = [p[0] for p in dark], [p[1] for p in dark]
     return (max(xs) - min(xs) + 1, max(ys) - min(ys) + 1)
-
-
-class Calculator:
-    """The calculator running on `server`, worked through its window."""
-
-    def __init__(self, server, executable, log):
-        self.server = server
-        self.process = server.start([executable], log)
-        self.window_id, self.geometry = server.wait_for_window("Form1")
-
-    def at(self, name):
-        left, top, width, height = RECTS[name]
-        return self.geometry.x + left + width // 2, self.geometry.y + top + height // 2
-
-    def press(self, *names):
-        for name in names:
-            self.server.click(*self.at(name))
-
-    def press_sequence(self, text):
-        self.press(*text.split())
-
-    def capture(self):
-        return self.server.capture(self.window_id)
-
-    def type_into_display(self, text):
-        """Clicks into the display, selects its whole text and types over it."""
-        self.server.click(*self.at("display"))
-        self.server.keys("ctrl+a")
-        self.server.type(text)
-
-    def display(self):
-        """The display's text, copied to the clipboard from the display.
-
-        A marker goes to the clipboard first; the copy has happened, and so
-        has every input sent before it, once the clipboard holds something
-        else. An empty display copies nothing: only a display that holds
-        text can be read."""
-        marker = "\x01 nothing copied yet \x01"
-        self.server.set_clipboard(marker)
-        self.server.click(*self.at("display"))
-        self.server.keys("ctrl+a", "ctrl+c")
-
-        def copied():
-            text = self.server.clipboard()
-            return text if text not in (None, marker) else None
-
-        return wait_until(copied, "the display's text on the clipboard")
-
-    def clear(self):
-        self.press("AC")
 
 
 def executable_named(directory, name):

@@ -27,9 +27,8 @@ import subprocess
 import sys
 import time
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import desktops  # noqa: E402
-from weston_session import BACKENDS, Weston  # noqa: E402
+from harness import desktops
+from harness.weston_session import BACKENDS, Weston
 
 
 def replay_args(tool, script):

@@ -25,11 +25,8 @@ import tempfile
 import time
 import unittest
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
-sys.path.insert(0, HERE)
-from form1_layout import WINDOW  # noqa: E402
-from desktops import Sway, Weston, missing_tools  # noqa: E402
+from harness.form1_layout import WINDOW
+from harness.desktops import Sway, Weston, missing_tools
 
 # Qt's EGL client buffer integration and what it brings in: the EGL vendor
 # libraries (libEGL_mesa; glvnd's dispatcher libEGL.so.1 is not one: Qt's

@@ -25,13 +25,10 @@ import sys
 import tempfile
 import unittest
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
-sys.path.insert(0, HERE)
-from form1_layout import RECTS, WINDOW  # noqa: E402
-import desktops  # noqa: E402
-from weston_session import Weston  # noqa: E402
-from x11session import DEFAULT_TIMEOUT, Timeout, stop_process, wait_until  # noqa: E402
+from harness.form1_layout import RECTS, WINDOW
+from harness import desktops
+from harness.weston_session import Weston
+from harness.x11session import DEFAULT_TIMEOUT, Timeout, stop_process, wait_until
 
 TOOLS = ("wl-copy", "wl-paste")
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A copy of the calculator named SAMPLE.PROG.EXE captions its notice and its
 # error box "Sample", while its window stays "Form1". Runs the real program
-# on an X server (under tests/on_private_x.sh) and works it with xdotool's keystrokes.
+# on an X server (under the test harness's run_on_x) and works it with
+# xdotool's keystrokes.
 # Usage: renamed_binary_title.sh path/to/dentaku
 set -euo pipefail
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Docks and task bars match a window to its desktop entry by the window's X11
 # class: the class that the real program's window gets is the entry's
-# StartupWMClass. Runs the program on an X server (under tests/on_private_x.sh).
+# StartupWMClass. Runs the program on an X server (under the test harness's run_on_x).
 # Usage: window_class.sh path/to/dentaku path/to/entry.desktop
 set -euo pipefail
 

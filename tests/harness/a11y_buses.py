@@ -15,7 +15,7 @@ import shutil
 import subprocess
 import time
 
-from x11session import DEFAULT_TIMEOUT, Resources, SessionBus, Timeout, stop_process
+from harness.x11session import DEFAULT_TIMEOUT, Resources, SessionBus, Timeout, stop_process
 
 BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 REGISTRY = "/usr/libexec/at-spi2-registryd"

@@ -15,8 +15,7 @@ import subprocess
 import sys
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
-from x11session import DEFAULT_TIMEOUT, Programs, Resources, stop_process, wait_until  # noqa: E402
+from harness.x11session import DEFAULT_TIMEOUT, Programs, Resources, stop_process, wait_until
 
 # The plain desktop's one colour, behind the windows.
 BACKGROUND = (0x20, 0x40, 0x60)
@@ -160,10 +159,11 @@ class Compositor(Resources):
 
 
 def main(doc, program, option, choices, default, missing_tools, session_of):
-    """The command line of weston_session.py and desktops.py: runs a command
-    as a client of the compositor `session_of(--option)` and returns its
-    status; on failure says so, with the compositor's log."""
-    parser = argparse.ArgumentParser(description=doc.split("\n\n")[0])
+    """The command line of harness.weston_session and harness.desktops: runs
+    a command as a client of the compositor `session_of(--option)` and
+    returns its status; on failure says so, with the compositor's log."""
+    parser = argparse.ArgumentParser(prog=f"python3 -m harness.{program}",
+                                     description=doc.split("\n\n")[0])
     parser.add_argument(f"--{option}", choices=choices, default=default)
     parser.add_argument("command", nargs="+")
     options = parser.parse_args()

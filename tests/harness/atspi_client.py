@@ -10,7 +10,7 @@ import os
 import subprocess
 import time
 
-from x11session import DEFAULT_TIMEOUT, Geometry, stop_process, wait_until
+from harness.x11session import DEFAULT_TIMEOUT, Geometry, stop_process, wait_until
 
 # Set by connect(): the Atspi module and GLib.
 Atspi = None

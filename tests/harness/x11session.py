@@ -199,9 +199,10 @@ class XServer(Resources):
     manager: a top-level window's client area sits at the window's origin.
     Its clients share a private session bus."""
 
-    def __init__(self, width=1024, height=768):
+    def __init__(self, width=1024, height=768, dpi=96):
         super().__init__()
         self.width, self.height = width, height
+        self.dpi = dpi  # None: Xvfb's own
         self._programs = Programs()
         self._runtime_dir = None
         self._bus = None
@@ -234,20 +235,27 @@ class XServer(Resources):
         # program connecting just then would get "could not connect to display".
         process, number = start_reporting(
             lambda fd: ["Xvfb", f":{display}", "-displayfd", str(fd), "-screen", "0",
-                        f"{self.width}x{self.height}x24", "-dpi", "96", "-nolisten", "tcp",
-                        "-noreset"],
+                        f"{self.width}x{self.height}x24",
+                        *(["-dpi", str(self.dpi)] if self.dpi is not None else []),
+                        "-nolisten", "tcp", "-noreset"],
             f"Xvfb on :{display}", "display number", ended=XvfbEnded)
         self._at_exit(stop_process, process)
         return number
+
+    def display_env(self):
+        """This process's environment with only this display and its session
+        bus put in, and no other display to reach."""
+        env = {k: v for k, v in os.environ.items()
+               if k not in ("WAYLAND_DISPLAY", "WAYLAND_SOCKET", "XAUTHORITY")}
+        env.update(DISPLAY=self.display, DBUS_SESSION_BUS_ADDRESS=self._bus.address)
+        return env
 
     def env(self):
         """The environment for a client: this display and its session bus, Qt
         on X11 with no inherited Qt settings, and a UTF-8 locale with "." as
         the decimal separator."""
-        env = {k: v for k, v in os.environ.items()
-               if not k.startswith("QT_") and k not in ("WAYLAND_DISPLAY", "XAUTHORITY")}
-        env.update(DISPLAY=self.display, QT_QPA_PLATFORM="xcb", LC_ALL="C.UTF-8",
-                   XDG_RUNTIME_DIR=self._runtime_dir, DBUS_SESSION_BUS_ADDRESS=self._bus.address)
+        env = {k: v for k, v in self.display_env().items() if not k.startswith("QT_")}
+        env.update(QT_QPA_PLATFORM="xcb", LC_ALL="C.UTF-8", XDG_RUNTIME_DIR=self._runtime_dir)
         return env
 
     def run(self, *args, input=None, timeout=DEFAULT_TIMEOUT):

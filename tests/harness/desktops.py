@@ -1,4 +1,3 @@
-#!/usr/bin/env python3
 """Private Wayland desktops for tests: sway, kwin and mutter, each nested in
 a private Xvfb so that it has a seat (input sent to its X window through
 XTEST reaches the clients as Wayland input), and Weston (weston_session.py)
@@ -10,7 +9,7 @@ it started is stopped when it ends, also on failure.
 
 As a program it runs a command inside a desktop and returns its status:
 
-    desktops.py [--desktop sway|kwin|mutter|weston] -- COMMAND [ARGS...]
+    python3 -m harness.desktops [--desktop sway|kwin|mutter|weston] -- COMMAND [ARGS...]
 
 The command sees WAYLAND_DISPLAY, XDG_RUNTIME_DIR, DISPLAY and
 DBUS_SESSION_BUS_ADDRESS of the desktop. Only the Python standard library,
@@ -24,14 +23,11 @@ import shutil
 import stat
 import sys
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
-sys.path.insert(0, HERE)
-import x11session  # noqa: E402
-import weston_session  # noqa: E402
-import compositor  # noqa: E402
-from compositor import BACKGROUND, Compositor  # noqa: E402
-from x11session import DEFAULT_TIMEOUT, SessionBus, XServer, wait_until  # noqa: E402
+from harness import x11session
+from harness import weston_session
+from harness import compositor
+from harness.compositor import BACKGROUND, Compositor
+from harness.x11session import DEFAULT_TIMEOUT, SessionBus, XServer, wait_until
 
 DESKTOPS = ("sway", "kwin", "mutter", "weston")
 PROGRAMS = {"sway": "sway", "kwin": "kwin_wayland", "mutter": "mutter", "weston": "weston"}

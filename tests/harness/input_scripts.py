@@ -10,7 +10,7 @@ import subprocess
 import sys
 import tempfile
 
-from form1_layout import CONTROLS
+from harness.form1_layout import CONTROLS
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.normpath(os.path.join(HERE, "..", ".."))

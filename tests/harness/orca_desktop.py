@@ -22,9 +22,9 @@ import sys
 import tempfile
 import time
 
-from a11y_buses import AccessibilityBuses, missing_tools as missing_bus_tools
-from x11session import DEFAULT_TIMEOUT, Programs, Resources, Timeout, XServer, wait_until
-import x11session
+from harness.a11y_buses import AccessibilityBuses, missing_tools as missing_bus_tools
+from harness.x11session import DEFAULT_TIMEOUT, Programs, Resources, Timeout, XServer, wait_until
+from harness import x11session
 
 ORCA = "/usr/bin/orca"
 SPEECHD_CONFIG = "/etc/speech-dispatcher"

@@ -1,4 +1,3 @@
-#!/usr/bin/env python3
 """A private Wayland compositor for tests: Debian's Weston.
 
 Two kinds: Weston's X11 backend nested in a private Xvfb, which has a seat
@@ -10,7 +9,7 @@ failure.
 
 As a program it runs a command inside a session and returns its status:
 
-    weston_session.py [--backend x11|headless] -- COMMAND [ARGS...]
+    python3 -m harness.weston_session [--backend x11|headless] -- COMMAND [ARGS...]
 
 Only the Python standard library, Weston and Debian's X tools are used.
 """
@@ -19,11 +18,10 @@ import os
 import shutil
 import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
-import x11session  # noqa: E402
-import compositor  # noqa: E402
-from compositor import BACKGROUND, Compositor  # noqa: E402
-from x11session import DEFAULT_TIMEOUT, SESSION_BUS_CONFIG, SessionBus, XServer  # noqa: E402
+from harness import x11session
+from harness import compositor
+from harness.compositor import BACKGROUND, Compositor
+from harness.x11session import DEFAULT_TIMEOUT, SESSION_BUS_CONFIG, SessionBus, XServer
 
 BACKENDS = ("x11", "headless")
 SOCKET = "wayland-dentaku"

@@ -1,0 +1,20 @@
+# How a test reaches the test harness (tests/harness, a Python package).
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+cmake_path(GET CMAKE_CURRENT_LIST_DIR PARENT_PATH DENTAKU_TEST_HARNESS_PATH)  # tests/
+
+# The tests given, or else every test of the calling folder so far, import
+# the harness from the tests folder.
+function(dentaku_use_test_harness)
+  set(tests ${ARGN})
+  if(NOT tests)
+    get_property(tests DIRECTORY PROPERTY TESTS)
+  endif()
+  if(tests)
+    set_tests_properties(${tests} PROPERTIES ENVIRONMENT_MODIFICATION
+                         "PYTHONPATH=path_list_prepend:${DENTAKU_TEST_HARNESS_PATH}")
+  endif()
+endfunction()
+
+# The command line that runs the command after it on a private X server with
+# a private session bus, both stopped after it.
+set(DENTAKU_ON_PRIVATE_X ${Python3_EXECUTABLE} -m harness.run_on_x --)
