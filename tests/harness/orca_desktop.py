@@ -207,5 +207,6 @@ class OrcaDesktop(Resources):
         self.log_path = os.path.join(self.home, "orca-debug.out")
         open(self.log_path, "w").close()
         self._start("Orca", [orca_interpreter(), WRAPPER, self.log_path])
-        # Orca greets the user once it listens to the desktop.
-        self.wait_for_speech(0, lambda s: len(s) > 0, "Orca to start", timeout=60)
+        # Orca greets the user once it listens to the desktop. Its first start
+        # on a fresh system, with the machine busy, took over a minute.
+        self.wait_for_speech(0, lambda s: len(s) > 0, "Orca to start", timeout=180)
