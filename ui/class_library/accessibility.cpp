@@ -56,11 +56,6 @@ constexpr QAccessible::Relation kDescribed = {};
 #endif
 constexpr bool kLabelsCanDescribe = kDescriptionFor != QAccessible::Relation{};
 
-// Read when asked: an interface may be made before the text is set.
-std::optional<BoxParts> PartsOf(QWidget* box) {
-  return box != nullptr ? ReadBox(box) : std::nullopt;
-}
-
 QString GlossOf(const QString& message) {
   return g_message_gloss != nullptr ? g_message_gloss(message) : QString();
 }
@@ -70,7 +65,8 @@ QString GlossOf(const QString& message) {
 // user's language is not the message's, and the label that shows the
 // message is its description, so that every screen reader reads the
 // message once. Where Qt cannot relate the label so, the label is read as
-// itself and the description holds the meaning alone.
+// itself and the description holds the meaning alone. The parts are read
+// when asked: an interface may be made before the text is set.
 class AccessibleBox : public QAccessibleWidget {
  public:
   explicit AccessibleBox(QWidget* box) : QAccessibleWidget(box, QAccessible::AlertMessage) {}
@@ -78,7 +74,7 @@ class AccessibleBox : public QAccessibleWidget {
   QString text(QAccessible::Text kind) const override {
     if (kind == QAccessible::Name) return widget()->windowTitle();
     if (kind == QAccessible::Description) {
-      const std::optional<BoxParts> box = PartsOf(widget());
+      const std::optional<BoxParts> box = ReadBox(widget());
       if (!box) return {};
       const QString gloss = GlossOf(box->text);
       if (!kLabelsCanDescribe) return gloss;
@@ -90,7 +86,7 @@ class AccessibleBox : public QAccessibleWidget {
   QList<std::pair<QAccessibleInterface*, QAccessible::Relation>> relations(
       QAccessible::Relation match) const override {
     auto related = QAccessibleWidget::relations(match);
-    const std::optional<BoxParts> box = PartsOf(widget());
+    const std::optional<BoxParts> box = ReadBox(widget());
     if (kLabelsCanDescribe && (match & kDescriptionFor) && box && box->label != nullptr)
       related.append({QAccessible::queryAccessibleInterface(const_cast<QLabel*>(box->label)),
                       kDescriptionFor});
@@ -118,7 +114,7 @@ class AccessibleMessage : public QAccessibleWidget {
 };
 
 bool ShowsBoxMessage(QLabel* label) {
-  const std::optional<BoxParts> box = PartsOf(label->window());
+  const std::optional<BoxParts> box = ReadBox(label->window());
   return box && box->label == label;
 }
 

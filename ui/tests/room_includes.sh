@@ -17,26 +17,24 @@ status=0
 includes() {
   grep -nE '^#include "' "$1"/*.h "$1"/*.cpp || true
 }
+# Fails the check with `what` a room did, where `found` names the lines.
+report() {
+  local room=$1 what=$2 found=$3
+  [ -z "$found" ] && return
+  echo "FAIL: $room/ $what:"
+  echo "$found"
+  status=1
+}
 # A room that must not include from the rooms `forbidden` names.
 check() {
-  local room=$1 forbidden=$2 found
-  found=$(includes "$room" | grep -E "#include \"($forbidden)/" || true)
-  if [ -n "$found" ]; then
-    echo "FAIL: $room/ includes against the grain:"
-    echo "$found"
-    status=1
-  fi
+  report "$1" "includes against the grain" \
+    "$(includes "$1" | grep -E "#include \"($2)/" || true)"
 }
 # A room that may include from the rooms `allowed` names and nothing else,
 # not even a header beside it by its bare name.
 check_only() {
-  local room=$1 allowed=$2 found
-  found=$(includes "$room" | grep -vE "#include \"($allowed)/" || true)
-  if [ -n "$found" ]; then
-    echo "FAIL: $room/ includes from outside its rooms below:"
-    echo "$found"
-    status=1
-  fi
+  report "$1" "includes from outside its rooms below" \
+    "$(includes "$1" | grep -vE "#include \"($2)/" || true)"
 }
 check ui/platform 'class_library|calculator|testing|calc/engine'
 check ui/class_library 'calculator|testing|calc/engine'
