@@ -28,29 +28,28 @@ enum class Key {
 
 struct KeyCaption {
   Key key;
-  const char* cp932;  // as the key's caption is stored
-  const char* utf8;   // as scripts and Qt spell it
+  const char* utf8;  // as scripts and Qt spell it
 };
 
 // One row a key, in the order of the keys' controls Button1 .. Button17.
 inline constexpr KeyCaption kKeyCaptions[] = {
-    {Key::Plus, "+", "+"},
-    {Key::Equals, "=", "="},
-    {Key::Times, "\x81~", "\xC3\x97"},
-    {Key::Minus, "-", "-"},
-    {Key::Divide, "\x81\x80", "\xC3\xB7"},
-    {Key::AllClear, "AC", "AC"},
-    {Key::Digit7, "7", "7"},
-    {Key::Digit8, "8", "8"},
-    {Key::Digit9, "9", "9"},
-    {Key::Digit4, "4", "4"},
-    {Key::Digit5, "5", "5"},
-    {Key::Digit6, "6", "6"},
-    {Key::Digit1, "1", "1"},
-    {Key::Digit2, "2", "2"},
-    {Key::Digit3, "3", "3"},
-    {Key::Digit0, "0", "0"},
-    {Key::Point, ".", "."},
+    {Key::Plus, "+"},
+    {Key::Equals, "="},
+    {Key::Times, "\xC3\x97"},
+    {Key::Minus, "-"},
+    {Key::Divide, "\xC3\xB7"},
+    {Key::AllClear, "AC"},
+    {Key::Digit7, "7"},
+    {Key::Digit8, "8"},
+    {Key::Digit9, "9"},
+    {Key::Digit4, "4"},
+    {Key::Digit5, "5"},
+    {Key::Digit6, "6"},
+    {Key::Digit1, "1"},
+    {Key::Digit2, "2"},
+    {Key::Digit3, "3"},
+    {Key::Digit0, "0"},
+    {Key::Point, "."},
 };
 
 // The key whose UTF-8 caption is `caption`, if any.

@@ -2,10 +2,10 @@
 # The rooms include downwards only. The window layer: the calculator may
 # include the class library and the platform adapters, the class library the
 # platform adapters, the platform adapters neither; no room includes the
-# testing room. Below it, calc/: the engine may include the run-time routines,
-# the run-time routines nothing of ours; neither includes anything of ui/. The
-# class library and the platform adapters know the run-time routines of calc/
-# only, not its engine.
+# window's tests or what they share (tests/support/). Below it, calc/: the
+# engine may include the run-time routines, the run-time routines nothing of
+# ours; neither includes anything of ui/. The class library and the platform
+# adapters know the run-time routines of calc/ only, not its engine.
 # Rooms share an include root, so the compiler alone would not notice a header
 # included against the grain.
 # Usage: room_includes.sh path/to/source-root
@@ -36,20 +36,20 @@ check_only() {
   report "$1" "includes from outside its rooms below" \
     "$(includes "$1" | grep -vE "#include \"($2)/" || true)"
 }
-check ui/platform 'class_library|calculator|testing|calc/engine'
-check ui/class_library 'calculator|testing|calc/engine'
-check ui/calculator 'testing'
+check ui/platform 'class_library|calculator|tests|calc/engine'
+check ui/class_library 'calculator|tests|calc/engine'
+check ui/calculator 'tests'
 check_only calc/runtime 'calc/runtime'
 check_only calc/engine 'calc/engine|calc/runtime'
 # A header that is in no room (or a room that is not listed above) would
 # escape the check.
-for header in $(grep -hoE '^#include "[a-z_]+(/[a-z0-9_]+)+\.h"' ui/*/*.h ui/*/*.cpp ui/tests/*.cpp \
+for header in $(grep -hoE '^#include "[a-z_]+(/[a-z0-9_]+)+\.h"' ui/*/*.h ui/*/*.cpp ui/tests/*.cpp ui/tests/support/*.h ui/tests/support/*.cpp \
                   calc/*/*.h calc/*/*.cpp calc/tests/*.cpp |
                 sed -E 's/#include "([^"]+)"/\1/' | sort -u); do
   case "$header" in
     calc/runtime/* | calc/engine/*)
       [ -f "$header" ] || { echo "FAIL: $header is included but does not exist"; status=1; } ;;
-    platform/* | class_library/* | calculator/* | testing/*)
+    platform/* | class_library/* | calculator/* | tests/support/*)
       [ -f "ui/$header" ] || { echo "FAIL: $header is included but does not exist"; status=1; } ;;
     *) echo "FAIL: $header is in no room"; status=1 ;;
   esac

@@ -4,8 +4,8 @@
 #include <QClipboard>
 #include <QMimeData>
 
-#include "testing/form_fixture.h"
-#include "testing/ui_test_main.h"
+#include "tests/support/form_fixture.h"
+#include "tests/support/ui_test_main.h"
 
 class TestDisplayAbuse : public FormFixture {
   Q_OBJECT

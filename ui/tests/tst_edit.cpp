@@ -12,8 +12,8 @@
 #include "class_library/edit.h"
 #include "class_library/form.h"
 #include "class_library/invalid_operation.h"
-#include "testing/platform_warnings.h"
-#include "testing/ui_test_main.h"
+#include "tests/support/platform_warnings.h"
+#include "tests/support/ui_test_main.h"
 
 class TestEdit : public QObject {
   Q_OBJECT

@@ -17,8 +17,8 @@
 #include "calculator/design_font.h"
 #include "calculator/layout_scale.h"
 #include "class_library/cp932_text.h"
-#include "testing/form_fixture.h"
-#include "testing/ui_test_main.h"
+#include "tests/support/form_fixture.h"
+#include "tests/support/ui_test_main.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // before its click; Tab, Shift+Tab and the arrow keys walk the tab order; the
 // focused key is the default button; what is selected when the display gets
 // the focus; and what another window's activation leaves alone.
-#include "testing/form_fixture.h"
-#include "testing/ui_test_main.h"
+#include "tests/support/form_fixture.h"
+#include "tests/support/ui_test_main.h"
 
 class TestForm1Focus : public FormFixture {
   Q_OBJECT

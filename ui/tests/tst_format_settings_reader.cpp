@@ -2,8 +2,8 @@
 // start-up and again when Qt reports a change of locale.
 #include "calc/runtime/format_settings.h"
 #include "platform/format_settings_reader.h"
-#include "testing/form_fixture.h"
-#include "testing/ui_test_main.h"
+#include "tests/support/form_fixture.h"
+#include "tests/support/ui_test_main.h"
 
 class TestFormatSettingsReader : public FormFixture {
   Q_OBJECT

@@ -9,8 +9,8 @@
 #include "calc/runtime/exceptions.h"
 #include "class_library/executable_title.h"
 #include "class_library/message_dialog.h"
-#include "testing/form_fixture.h"
-#include "testing/ui_test_main.h"
+#include "tests/support/form_fixture.h"
+#include "tests/support/ui_test_main.h"
 
 Q_DECLARE_METATYPE(calc::Key)
 

@@ -16,8 +16,8 @@
 #include "calculator/spoken_names.h"
 #include "calculator/user_language.h"
 #include "class_library/message_dialog.h"
-#include "testing/form_fixture.h"
-#include "testing/ui_test_main.h"
+#include "tests/support/form_fixture.h"
+#include "tests/support/ui_test_main.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include "calc/runtime/exceptions.h"
 #include "calculator/form1.h"
 #include "calculator/win_main.h"
-#include "testing/modal_boxes.h"
-#include "testing/platform_warnings.h"
-#include "testing/ui_test_main.h"
+#include "tests/support/modal_boxes.h"
+#include "tests/support/platform_warnings.h"
+#include "tests/support/ui_test_main.h"
 
 namespace {
 

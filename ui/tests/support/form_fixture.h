@@ -5,7 +5,7 @@
 #include <QtTest>
 
 #include "calculator/form1.h"
-#include "testing/modal_boxes.h"
+#include "tests/support/modal_boxes.h"
 
 // A fresh, shown and active Form1 for each test, and the watch on modal boxes.
 class FormFixture : public QObject {

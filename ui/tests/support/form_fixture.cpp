@@ -1,6 +1,6 @@
-#include "testing/form_fixture.h"
+#include "tests/support/form_fixture.h"
 
-#include "testing/platform_warnings.h"
+#include "tests/support/platform_warnings.h"
 
 void FormFixture::StartForm() {
   DropOffscreenPlatformWarnings();

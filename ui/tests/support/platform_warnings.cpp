@@ -1,4 +1,4 @@
-#include "testing/platform_warnings.h"
+#include "tests/support/platform_warnings.h"
 
 #include <QString>
 #include <QtGlobal>

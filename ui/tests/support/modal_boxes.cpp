@@ -1,4 +1,4 @@
-#include "testing/modal_boxes.h"
+#include "tests/support/modal_boxes.h"
 
 #include <QAbstractButton>
 #include <QApplication>
