@@ -1,8 +1,10 @@
 // Start-up time and resident memory of the calculator against a minimal Qt
 // Widgets program (minimal_window), measured side by side in one run on one
-// private display server: Xvfb for Qt's xcb platform, or a Weston or a sway
-// nested in Xvfb for its wayland platform (startup/*_screen.h say how each
-// sees the window appear).
+// private display server that the test harness starts and this runs on
+// (python3 -m harness.startup_screen --screen x11|weston|sway -- bench_startup
+// ...; scripts/bench-startup does it): Xvfb for Qt's xcb platform, or a
+// Weston or a sway nested in Xvfb for its wayland platform
+// (startup/*_screen.h say how each sees the window appear).
 //
 // For each launch: the time from just before the program is spawned to the
 // moment its main window is shown, and the CPU time that the process had used
@@ -22,7 +24,7 @@
 // The programs run with LC_ALL set to the locale (C.UTF-8 unless given): a
 // Japanese one makes the calculator load its catalogue. --accessibility on
 // turns Qt's accessibility bridge on in both, on the session's accessibility
-// bus (run it under dbus-run-session, which starts one on demand).
+// bus (the harness's screens have a session bus, which starts one on demand).
 // Exits 1 when a ratio is over the limit, 2 on a failure to measure.
 #include <sys/wait.h>
 #include <unistd.h>
@@ -125,7 +127,7 @@ Options Parse(int argc, char** argv) {
     else Fail("unknown option " + arg);
   }
   if (options.accessibility && std::getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr)
-    Fail("--accessibility on needs a session bus: run it under dbus-run-session");
+    Fail("--accessibility on needs a session bus: run it on the harness's screen");
   if (options.runs < 1 || options.warmup < 0 || options.idle_ms < 0) Fail("bad counts");
   if (options.platform != "xcb" && options.platform != "wayland")
     Fail("unknown platform " + options.platform + " (xcb or wayland)");
@@ -201,23 +203,22 @@ int Run(const Options& options) {
     if (options.platform == "wayland" && options.compositor == "sway")
       screen = std::make_unique<SwayScreen>();
     else if (options.platform == "wayland")
-      screen = std::make_unique<WaylandScreen>(runtime_dir);
+      screen = std::make_unique<WaylandScreen>();
     else
       screen = std::make_unique<X11Screen>();
     std::vector<std::string> env;
     for (const std::string& e : CurrentEnvironment())
       if (e.rfind("QT_", 0) != 0 && e.rfind("DISPLAY=", 0) != 0 &&
           e.rfind("WAYLAND_DISPLAY=", 0) != 0 && e.rfind("LC_ALL=", 0) != 0 &&
-          e.rfind("LANGUAGE=", 0) != 0 &&
-          e.rfind("XDG_RUNTIME_DIR=", 0) != 0)
+          e.rfind("LANGUAGE=", 0) != 0 && e.rfind("XDG_RUNTIME_DIR=", 0) != 0 &&
+          e.rfind("HARNESS_", 0) != 0)
         env.push_back(e);
     env.push_back("LC_ALL=" + options.locale);
     // Qt's accessibility bridge on, as under a screen reader: it joins the
     // accessibility bus of the session and exposes the window there.
     if (options.accessibility) env.push_back("QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1");
     env.push_back(std::string("XDG_RUNTIME_DIR=") + runtime_dir);
-    for (const std::string& e : screen->Environment())
-      if (e.rfind("XDG_RUNTIME_DIR=", 0) != 0) env.push_back(e);
+    for (const std::string& e : screen->Environment()) env.push_back(e);
 
     std::vector<std::vector<Sample>> samples(programs.size());
     for (int round = 0; round < options.warmup + options.runs; ++round) {

@@ -1,12 +1,7 @@
 #include "wayland_screen.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 namespace startup {
 namespace {
-
-constexpr const char* kSocket = "wayland-bench";
 
 // The text between `open` and the next `close` in `line` after `from`.
 std::string Between(const std::string& line, const std::string& open, char close,
@@ -20,43 +15,14 @@ std::string Between(const std::string& line, const std::string& open, char close
 
 }  // namespace
 
-WaylandScreen::WaylandScreen(const std::string& runtime_dir) : runtime_dir_(runtime_dir) {
-  int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) Fail("pipe");
-  // Room for what Weston logs while nobody reads: a full pipe would stop it.
-  fcntl(fds[0], F_SETPIPE_SZ, 1 << 20);
-  std::vector<std::string> env =
-      EnvironmentWithout({"DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR"});
-  env.push_back("DISPLAY=" + x_server_.Display());
-  env.push_back("XDG_RUNTIME_DIR=" + runtime_dir_);
-  weston_ = Spawn({"weston", "--backend=x11-backend.so", "--use-pixman", "--no-config",
-                   std::string("--socket=") + kSocket, "--idle-time=0", "--width=1024",
-                   "--height=768", "--logger-scopes=log,proto"},
-                  env, fds[1]);
-  close(fds[1]);
-  Listen(fds[0]);
-  // Ready once its shell is: the shell client says so.
-  std::string log;
-  const bool ready = ReadUntil(fds[0], Clock::now() + std::chrono::seconds(20), &log,
-                               [](const std::string& s) {
-                                 return s.find("desktop_ready()") != std::string::npos;
-                               });
-  if (!ready) {
-    Stop(weston_);
-    Fail("Weston did not start on " + x_server_.Display() + "; it said:\n" +
-         log.substr(log.size() > 2000 ? log.size() - 2000 : 0));
-  }
+WaylandScreen::WaylandScreen() : socket_(WaylandSocketPath()) {
+  Follow(HarnessVariable("HARNESS_COMPOSITOR_LOG"));
 }
 
-WaylandScreen::~WaylandScreen() { Stop(weston_); }
-
-std::string WaylandScreen::Name() const {
-  return std::string("Weston (") + kSocket + ") on Xvfb " + x_server_.Display();
-}
+std::string WaylandScreen::Name() const { return "Weston (" + socket_ + ")"; }
 
 std::vector<std::string> WaylandScreen::Environment() const {
-  return {"QT_QPA_PLATFORM=wayland", std::string("WAYLAND_DISPLAY=") + kSocket,
-          "XDG_RUNTIME_DIR=" + runtime_dir_};
+  return {"QT_QPA_PLATFORM=wayland", "WAYLAND_DISPLAY=" + socket_};
 }
 
 std::optional<Clock::time_point> WaylandScreen::Shown(const std::string& line, pid_t,

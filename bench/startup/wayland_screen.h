@@ -7,19 +7,18 @@
 
 namespace startup {
 
-// Programs on Qt's wayland platform on a private Weston, nested in a private
-// Xvfb: Weston's X11 backend gives it a seat (keyboard and pointer), as a
-// desktop has, which its headless backend lacks.
+// Programs on Qt's wayland platform on the test harness's private Weston,
+// nested in its Xvfb: Weston's X11 backend gives it a seat (keyboard and
+// pointer), as a desktop has, which its headless backend lacks.
 //
-// Weston logs every request its clients make (its "proto" log scope) to a
-// pipe that is read as it comes. A window is shown when Weston maps it: the
+// Weston logs every request its clients make (its "proto" log scope) to its
+// log file (HARNESS_COMPOSITOR_LOG), which is read as it grows. A window is shown when Weston maps it: the
 // first commit of a surface with a buffer attached, for a surface that is an
 // xdg toplevel titled `title`. The log does not name the client's process, so
 // the window is known by its title alone: one program runs at a time.
 class WaylandScreen : public NestedWaylandScreen {
  public:
-  explicit WaylandScreen(const std::string& runtime_dir);
-  ~WaylandScreen() override;
+  WaylandScreen();
 
   std::string Name() const override;
   std::vector<std::string> Environment() const override;
@@ -36,10 +35,9 @@ class WaylandScreen : public NestedWaylandScreen {
   // The moment the line shows the window called `title` being mapped.
   std::optional<Clock::time_point> Shown(const std::string& line, pid_t pid,
                                          const std::string& title) override;
-  std::string Ended() const override { return "Weston has ended"; }
+  std::string Ended() const override { return "Weston's log is gone"; }
 
-  std::string runtime_dir_;
-  pid_t weston_ = 0;
+  std::string socket_;  // the Wayland socket's path
   std::map<std::string, Client> clients_;
 };
 

@@ -1,40 +1,19 @@
 #include "x11_screen.h"
 
 #include <X11/Xatom.h>
-#include <fcntl.h>
 #include <poll.h>
-#include <unistd.h>
+
+#include <cstdlib>
 
 namespace startup {
 
-XServer::XServer() {
-  int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) Fail("pipe");
-  fcntl(fds[1], F_SETFD, 0);  // only the write end reaches Xvfb
-  // -noreset: a server that resets as its last client leaves drops the
-  // clients it has accepted but not yet set up.
-  pid_ = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24",
-                "-dpi", "96", "-nolisten", "tcp", "-noreset"},
-               CurrentEnvironment());
-  close(fds[1]);
-  std::string number;
-  const bool told = ReadUntil(fds[0], Clock::now() + std::chrono::seconds(15), &number,
-                              [](const std::string& s) { return !s.empty() && s.back() == '\n'; });
-  close(fds[0]);
-  if (!told) {
-    Stop(pid_);
-    Fail("Xvfb did not report its display number");
-  }
-  number.pop_back();
-  display_ = ":" + number;
-}
-
-XServer::~XServer() { Stop(pid_); }
-
 X11Screen::X11Screen() {
+  const char* name = std::getenv("DISPLAY");
+  if (name == nullptr || *name == '\0') Fail("no DISPLAY: run it on the test harness's screen");
+  name_ = name;
   XSetErrorHandler([](::Display*, XErrorEvent*) { return 0; });  // windows come and go
-  display_ = XOpenDisplay(server_.Display().c_str());
-  if (display_ == nullptr) Fail("cannot open display " + server_.Display());
+  display_ = XOpenDisplay(name);
+  if (display_ == nullptr) Fail("cannot open display " + name_);
   XSelectInput(display_, DefaultRootWindow(display_), SubstructureNotifyMask);
   XSync(display_, True);
   pid_atom_ = XInternAtom(display_, "_NET_WM_PID", False);
@@ -45,7 +24,7 @@ X11Screen::X11Screen() {
 X11Screen::~X11Screen() { XCloseDisplay(display_); }
 
 std::vector<std::string> X11Screen::Environment() const {
-  return {"QT_QPA_PLATFORM=xcb", "DISPLAY=" + server_.Display()};
+  return {"QT_QPA_PLATFORM=xcb", "DISPLAY=" + name_};
 }
 
 void X11Screen::Drain() {

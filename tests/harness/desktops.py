@@ -33,12 +33,14 @@ DESKTOPS = ("sway", "kwin", "mutter", "weston")
 PROGRAMS = {"sway": "sway", "kwin": "kwin_wayland", "mutter": "mutter", "weston": "weston"}
 
 # sway: the windows float where sway puts them (centred) at the size they
-# ask for, drawn without sway's borders and title bars, on the one colour
-# the tests know; no Xwayland, no bar.
-SWAY_CONFIG = """\
-output * bg #{background:06x} solid_color
+# ask for, drawn without sway's borders and title bars (SWAY_UNDECORATED),
+# on the one colour the tests know; no Xwayland, no bar.
+SWAY_UNDECORATED = """\
 default_border none
 default_floating_border none
+"""
+SWAY_CONFIG = """\
+output * bg #{background:06x} solid_color
 for_window [app_id=".*"] floating enable
 focus_follows_mouse no
 xwayland disable
@@ -66,13 +68,15 @@ def missing_tools(desktop):
 
 class NestedDesktop(Compositor):
     """A compositor with one output of width x height inside a private Xvfb,
-    at its top left, on a private session bus of the machine's session
-    configuration (its services can be activated). `scale`: the output's
+    at its top left, on a private session bus of BUS_CONFIG (by default the
+    machine's session configuration: its services can be activated). `scale`: the output's
     scale, for those that take one. Subclasses say how to start the
     compositor. The clients' runtime folder is their own: the compositor's
     may belong to another user, and the socket is named by its path."""
 
     CLIENT_DROPS = ("QT_", "DBUS_")
+    # The session bus's configuration: None for the machine's.
+    BUS_CONFIG = None
 
     def __init__(self, width=640, height=480, scale=1):
         super().__init__()
@@ -87,7 +91,7 @@ class NestedDesktop(Compositor):
         os.mkdir(self._home)
         self.log_path = os.path.join(self.client_dir, f"{self.name}.log")
         self.x = self._enter(XServer(self.width + 64, self.height + 64))
-        self.bus = self._enter(SessionBus(config=None))
+        self.bus = self._enter(SessionBus(config=self.BUS_CONFIG))
         env = {k: v for k, v in os.environ.items()
                if k not in ("WAYLAND_DISPLAY", "WAYLAND_SOCKET", "DISPLAY", "XAUTHORITY")
                and not k.startswith(("QT_", "DBUS_"))}
@@ -143,15 +147,26 @@ def _run_as_nobody():
 class Sway(NestedDesktop):
     """sway on wlroots' X11 backend, drawn by the pixman renderer. sway
     refuses to run as root: then it runs as nobody, in a runtime folder of
-    its own; root reaches its socket by its path."""
+    its own; root reaches its socket by its path, and its IPC socket by
+    `ipc_socket`. `decorated`: sway draws the windows' borders and title
+    bars, as on a desktop."""
 
     name = "sway"
 
+    def __init__(self, width=640, height=480, scale=1, decorated=False):
+        super().__init__(width, height, scale)
+        self.decorated = decorated
+        self.ipc_socket = None
+
     def command(self, env):
         config = os.path.join(self.runtime_dir, "config")
+        self.ipc_socket = os.path.join(self.runtime_dir, "ipc.sock")
+        env["SWAYSOCK"] = self.ipc_socket
         red, green, blue = BACKGROUND
         with open(config, "w") as out:
             out.write(SWAY_CONFIG.format(background=(red << 16) | (green << 8) | blue))
+            if not self.decorated:
+                out.write(SWAY_UNDECORATED)
             out.write(f"output * resolution {self.width * self.scale}x{self.height * self.scale}"
                       f" scale {self.scale}\n")
         env.update(WLR_BACKENDS="x11", WLR_X11_OUTPUTS="1", WLR_RENDERER="pixman",

@@ -59,12 +59,16 @@ class Weston(Compositor):
     name = "weston"
     BUS_CONFIG = SESSION_BUS_CONFIG
 
-    def __init__(self, backend="x11", width=640, height=480, stock=False, scale=1):
+    def __init__(self, backend="x11", width=640, height=480, stock=False, scale=1,
+                 logger_scopes=None):
         if backend not in BACKENDS:
             raise ValueError(f"no such backend: {backend}")
         super().__init__()
         self.backend, self.width, self.height, self.stock = backend, width, height, stock
         self.scale = scale
+        # Weston's log scopes written to its log ("log,proto": every request
+        # of its clients too), or None for its own choice.
+        self.logger_scopes = logger_scopes
         self.runtime_dir = None
         self.socket = SOCKET
 
@@ -88,6 +92,8 @@ class Weston(Compositor):
                                          self.height * self.scale + 64))
             env["DISPLAY"] = self.x.display
         options = [] if self.stock else ["--use-pixman", f"--config={config}"]
+        if self.logger_scopes is not None:
+            options.append(f"--logger-scopes={self.logger_scopes}")
         socket = os.path.join(self.runtime_dir, SOCKET)
         self._launch(
             ["weston", f"--backend={self.backend}-backend.so", f"--socket={SOCKET}",
