@@ -4,6 +4,8 @@
 # uses, with /proc, /sys, /dev/pts and /dev/shm mounted in it. On exit,
 # whatever was started in it is killed and everything mounted is unmounted
 # before $work is deleted; a system that could not be made is deleted too.
+# With KEEP_THROWAWAY=1 in the environment $work is left, unmounted, for a
+# look after a failure (scripts/lib/enter-throwaway.sh mounts and enters it).
 #
 # The sourcing script sets script_name, work (a folder of its own, deleted at
 # the end), root (under work), done_message and the functions begin and die,
@@ -80,7 +82,11 @@ cleanup() {
     still_mounted >&2
     exit 1
   fi
-  [ -d "$work" ] && rm -rf --one-file-system "$work"
+  if [ -n "${KEEP_THROWAWAY:-}" ]; then
+    echo "$script_name: the system is kept in $root"
+  elif [ -d "$work" ]; then
+    rm -rf --one-file-system "$work"
+  fi
   if [ $rc -eq 0 ]; then
     echo "$script_name: $done_message in ${SECONDS}s"
   else
@@ -96,6 +102,14 @@ mount_inside() {  # mount_inside TYPE SOURCE POINT OPTIONS
   mkdir -p "$root/$3"
   mount -t "$1" -o "$4" "$2" "$root/$3"
   mounts+=("$root/$3")
+}
+
+# What programs in $root need mounted.
+mount_system() {
+  mount_inside proc proc proc nosuid,nodev,noexec
+  mount_inside sysfs sysfs sys ro,nosuid,nodev,noexec
+  mount_inside devpts devpts dev/pts newinstance,ptmxmode=0666,mode=0620
+  mount_inside tmpfs tmpfs dev/shm nosuid,nodev,mode=1777
 }
 
 # The release's Release file from the mirror, or a clear stop: a mirror that
@@ -163,10 +177,7 @@ throwaway_system() {
     echo 'Acquire::Check-Valid-Until "false";' >"$root/etc/apt/apt.conf.d/99mirror-copy-valid"
 
   begin "mounting /proc, /sys, /dev/pts and /dev/shm in it"
-  mount_inside proc proc proc nosuid,nodev,noexec
-  mount_inside sysfs sysfs sys ro,nosuid,nodev,noexec
-  mount_inside devpts devpts dev/pts newinstance,ptmxmode=0666,mode=0620
-  mount_inside tmpfs tmpfs dev/shm nosuid,nodev,mode=1777
+  mount_system
   cp /etc/resolv.conf "$root/etc/resolv.conf"
 }
 
