@@ -21,7 +21,7 @@ import sys
 from harness import x11session
 from harness import compositor
 from harness.compositor import BACKGROUND, Compositor
-from harness.x11session import DEFAULT_TIMEOUT, SESSION_BUS_CONFIG, SessionBus, XServer
+from harness.x11session import DEFAULT_TIMEOUT, SESSION_BUS_CONFIG, SessionBus, XServer, wait_until
 
 BACKENDS = ("x11", "headless")
 SOCKET = "wayland-dentaku"
@@ -102,6 +102,23 @@ class Weston(Compositor):
             lambda: os.path.exists(socket) and (
                 self.backend != "x11" or self.output_window() is not None),
             DEFAULT_TIMEOUT)
+        if self.backend == "x11" and not self.stock:
+            self._wait_for_shell()
+
+    def _wait_for_shell(self):
+        """Waits until Weston's shell client has drawn the desktop's
+        background: before that, Weston 16 crashes on a click on a window
+        (in its shell's click-to-activate), and a window that maps then is
+        clicked at once."""
+        self.park_pointer()
+        width, height = self.width * self.scale, self.height * self.scale
+        points = ((0, 0), (width - 1, 0), (0, height - 1), (width - 1, height - 1))
+
+        def background_drawn():
+            image = self.capture()
+            return all(image.pixel(x, y) == BACKGROUND for x, y in points)
+
+        wait_until(background_drawn, "Weston's shell to draw the background", interval=0.05)
 
     def output_window(self):
         """Weston's output window, by its name."""
