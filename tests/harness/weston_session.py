@@ -112,11 +112,13 @@ class Weston(Compositor):
         clicked at once."""
         self.park_pointer()
         width, height = self.width * self.scale, self.height * self.scale
-        points = ((0, 0), (width - 1, 0), (0, height - 1), (width - 1, height - 1))
+        points = ((0, 0), (width - 1, 0), (0, height - 1), (width - 1, height - 1),
+                  (width // 2, height // 2))
 
         def background_drawn():
+            # All but one: Weston may still draw its cursor over one of them.
             image = self.capture()
-            return all(image.pixel(x, y) == BACKGROUND for x, y in points)
+            return sum(image.pixel(x, y) == BACKGROUND for x, y in points) >= len(points) - 1
 
         wait_until(background_drawn, "Weston's shell to draw the background", interval=0.05)
 
