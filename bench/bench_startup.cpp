@@ -24,7 +24,7 @@
 // The programs run with LC_ALL set to the locale (C.UTF-8 unless given): a
 // Japanese one makes the calculator load its catalogue. --accessibility on
 // turns Qt's accessibility bridge on in both, on the session's accessibility
-// bus (the harness's screens have a session bus, which starts one on demand).
+// bus (the harness's screen with --accessibility has one).
 // Exits 1 when a ratio is over the limit, 2 on a failure to measure.
 #include <sys/wait.h>
 #include <unistd.h>

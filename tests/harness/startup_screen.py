@@ -2,7 +2,8 @@
 run on it: the benchmark's driver (bench_startup) launches the programs there
 and watches for their windows with observers of its own.
 
-Usage: python3 -m harness.startup_screen [--screen x11|weston|sway] -- COMMAND [ARGS...]
+Usage: python3 -m harness.startup_screen [--screen x11|weston|sway] [--accessibility]
+                                         -- COMMAND [ARGS...]
 
   x11     Xvfb at 1024x768, 96 pixels per inch;
   weston  Weston's X11 backend nested in an Xvfb, an output of 1024x768,
@@ -10,7 +11,9 @@ Usage: python3 -m harness.startup_screen [--screen x11|weston|sway] -- COMMAND [
   sway    sway nested in an Xvfb, an output of 1024x768, drawing the windows'
           borders and title bars as on a desktop.
 
-Each has a private session bus, as a desktop has. The command gets this
+Each has a private session bus, as a desktop has; with --accessibility, one
+where the accessibility bus and its registry answer (a11y_buses), as under
+a screen reader. The command gets this
 process's environment with the screen's put in: DISPLAY, or WAYLAND_DISPLAY
 and XDG_RUNTIME_DIR, the session bus, and for a compositor
 HARNESS_COMPOSITOR_LOG (the path of its log, which it writes as things
@@ -19,12 +22,13 @@ command's.
 """
 
 import argparse
+import contextlib
 import os
 import signal
 import subprocess
 import sys
 
-from harness import desktops, weston_session, x11session
+from harness import a11y_buses, desktops, weston_session, x11session
 
 PROGRAM = "startup_screen"
 SCREENS = ("x11", "weston", "sway")
@@ -75,15 +79,22 @@ def main():
     parser = argparse.ArgumentParser(prog=f"python3 -m harness.{PROGRAM}",
                                      description=__doc__.split("\n\n")[0])
     parser.add_argument("--screen", choices=SCREENS, default="x11")
+    parser.add_argument("--accessibility", action="store_true")
     parser.add_argument("command", nargs="+")
     options = parser.parse_args()
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(128 + signal.SIGTERM))
     missing = missing_tools(options.screen)
+    if options.accessibility:
+        missing += a11y_buses.missing_tools()
     if missing:
         print(f"{PROGRAM}: missing {' '.join(missing)}", file=sys.stderr)
         return 2
-    with open_screen(options.screen) as session:
-        done = subprocess.run(options.command, env=command_env(options.screen, session))
+    with open_screen(options.screen) as session, contextlib.ExitStack() as more:
+        env = command_env(options.screen, session)
+        if options.accessibility:
+            x = session if options.screen == "x11" else session.x
+            env = more.enter_context(a11y_buses.AccessibilityBuses(x.display)).env(env)
+        done = subprocess.run(options.command, env=env)
         if done.returncode != 0 and options.screen != "x11":
             print(f"{PROGRAM}: {options.command[0]} ended with {done.returncode}; "
                   f"{session.name}'s log ends:\n{session.log()[-2000:]}", file=sys.stderr)
