@@ -181,4 +181,11 @@ throwaway_system() {
   cp /etc/resolv.conf "$root/etc/resolv.conf"
 }
 
-in_root() { chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root "$@"; }
+# A command in the system, in a process table of its own: its programs see
+# none of the machine's, nor another throwaway system's (an Orca in one takes
+# an Orca of the same user in another for its own second start and stays
+# silent), and whatever it leaves running ends with it.
+in_root() {
+  unshare --pid --fork --mount-proc="$root/proc" \
+    chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root "$@"
+}
