@@ -5,18 +5,23 @@
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLocale>
-#include <QRegularExpression>
 #include <QTranslator>
 
 namespace {
 
 // The language of a tag, "ja" of "ja-JP" or "ja_JP.UTF-8"; empty unless it
 // is two or three letters, so that nothing else of the environment ever
-// becomes part of a file name.
+// becomes part of a file name. Read by hand: a regular expression here cost
+// more at start-up than the rest of the choice of language.
 QString LanguageOf(const QString& tag) {
-  static const QRegularExpression language(QStringLiteral("^([A-Za-z]{2,3})(?:[-_.@]|$)"));
-  const QRegularExpressionMatch match = language.match(tag);
-  return match.hasMatch() ? match.captured(1).toLower() : QString();
+  const auto is_letter = [](QChar c) {
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+  };
+  qsizetype letters = 0;
+  while (letters < tag.size() && letters <= 3 && is_letter(tag[letters])) ++letters;
+  if (letters < 2 || letters > 3) return {};
+  if (letters < tag.size() && !QStringView(u"-_.@").contains(tag[letters])) return {};
+  return tag.left(letters).toLower();
 }
 
 // A catalogue that loads and translates something; null otherwise.
