@@ -416,16 +416,29 @@ class Image:
         header_size, _, pixmap_format, depth, width, height = fields[:6]
         byte_order, bits_per_pixel, bytes_per_line = fields[7], fields[11], fields[12]
         masks, colours = fields[14:17], fields[19]
-        if pixmap_format != 2 or bits_per_pixel != 32 or depth != 24 or \
+        # 24 bits a pixel where the capture spans windows of another visual
+        # (xwd -root over a box with an alpha channel).
+        if pixmap_format != 2 or bits_per_pixel not in (24, 32) or depth != 24 or \
                 masks != (0xFF0000, 0x00FF00, 0x0000FF):
-            raise ValueError("expected a 24-bit TrueColor capture in 32-bit pixels")
+            raise ValueError("expected a 24-bit TrueColor capture in 24- or 32-bit pixels")
         pixels = data[header_size + 12 * colours:]
-        order = "<" if byte_order == 0 else ">"
+        step = bits_per_pixel // 8
+        order, endian = ("<", "little") if byte_order == 0 else (">", "big")
         rows = []
         for y in range(height):
-            line = struct.unpack_from(f"{order}{width}I", pixels, y * bytes_per_line)
-            rows.append([((p >> 16) & 255, (p >> 8) & 255, p & 255) for p in line])
+            if step == 4:
+                values = struct.unpack_from(f"{order}{width}I", pixels, y * bytes_per_line)
+            else:
+                line = pixels[y * bytes_per_line:y * bytes_per_line + 3 * width]
+                values = [int.from_bytes(line[i:i + 3], endian) for i in range(0, 3 * width, 3)]
+            rows.append([((p >> 16) & 255, (p >> 8) & 255, p & 255) for p in values])
         return cls(width, height, rows)
+
+    def crop(self, geometry):
+        """The part of the picture at `geometry` (a Geometry)."""
+        g = geometry
+        return Image(g.width, g.height,
+                     [row[g.x:g.x + g.width] for row in self._rows[g.y:g.y + g.height]])
 
     def __eq__(self, other):
         return isinstance(other, Image) and self._rows == other._rows
