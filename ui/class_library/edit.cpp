@@ -177,8 +177,11 @@ void TEdit::UndoOrRedo(void (QLineEdit::*step)()) {
 // Qt's line edit can come out of an undo or a redo with a selection that
 // starts before the text (at -1): a cut or a typed character would then read
 // and remove outside the text, and a later undo would bring back characters
-// the box never held. Such a selection is dropped; the caret stays.
+// the box never held. Such a selection is dropped; the caret stays. An empty
+// text shows no selection, yet keeps such bounds, which become a selection
+// once anything is inserted: there every bound is dropped.
 void TEdit::DropSelectionOutsideTheText() {
+  if (text().isEmpty()) return deselect();
   if (!hasSelectedText()) return;
   const qsizetype start = selectionStart();
   if (start >= 0 && start + selectionLength() <= text().size()) return;

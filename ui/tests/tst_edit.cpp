@@ -33,6 +33,7 @@ class TestEdit : public QObject {
   void setFocusSelectsAllAndAClickSelectsNothing();
   void setFocusFailsInAHiddenWindow();
   void exitRunsOnlyWhenTheFocusGoesToAnotherControl();
+  void undoAndRedoGiveBackOnlyHeldTexts_data();
   void undoAndRedoGiveBackOnlyHeldTexts();
 
  private:
@@ -259,38 +260,52 @@ void TestEdit::exitRunsOnlyWhenTheFocusGoesToAnotherControl() {
 }
 
 
-// Qt's line edit can come out of a redo with a selection that starts before
-// the text (from -1); a cut then reads outside the text, and its undo brings
-// back characters the box never held, a NUL among them. The key sequence is
-// the shortest the edit-box fuzzer found.
+// Qt's line edit can come out of an undo or a redo with a selection that
+// starts before the text (from -1), or, in an empty text, with the bounds of
+// one that shows once something is inserted; a cut or an insertion then reads
+// outside the text, and its undo brings back characters the box never held,
+// a NUL among them. Each row is a sequence the edit-box fuzzer found: "type",
+// "compose" (one key with a text) and "commit" (an input method's) bring the
+// text after them; ^ is Ctrl, ^+ Ctrl+Shift, and a trailing *N repeats.
+void TestEdit::undoAndRedoGiveBackOnlyHeldTexts_data() {
+  QTest::addColumn<QStringList>("steps");
+  QTest::newRow("a redo, then a cut")
+      << QStringList{"type 3",   "^Backspace", "compose ??????????", "^Z *4", "^+Z *6",
+                     "^X",       "^Z"};
+  QTest::newRow("a redo to the empty text, then an input method")
+      << QStringList{"type 3", "^Z", "^Backspace", "^Z", "^+Z", "commit ?????", "commit ?????",
+                     "^Z *3"};
+}
+
 void TestEdit::undoAndRedoGiveBackOnlyHeldTexts() {
-  const auto press = [this](int key, Qt::KeyboardModifiers modifiers) {
-    QTest::keyClick(edit, static_cast<Qt::Key>(key), modifiers);
-  };
+  QFETCH(QStringList, steps);
   edit->SetText(calc::AnsiString("\x07"));
   QSet<QString> held{edit->text()};
-  TypeText(edit, QStringLiteral("3"));
-  held << edit->text();
-  press(Qt::Key_Backspace, Qt::ControlModifier);
-  held << edit->text();
-  // One composed text: a single insertion of ten characters.
-  QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(10, u'?'), Qt::NoModifier);
-  held << edit->text();
-  struct Step {
-    int key;
-    Qt::KeyboardModifiers modifiers;
-    int times;
-  };
-  const Qt::KeyboardModifiers redo = Qt::ControlModifier | Qt::ShiftModifier;
-  for (const Step& step : {Step{Qt::Key_Z, Qt::ControlModifier, 4}, Step{Qt::Key_Z, redo, 6},
-                           Step{Qt::Key_X, Qt::ControlModifier, 1},
-                           Step{Qt::Key_Z, Qt::ControlModifier, 1}}) {
-    for (int i = 0; i < step.times; ++i) {
-      press(step.key, step.modifiers);
+  for (const QString& step : steps) {
+    const QString argument = step.section(u' ', 1);
+    const int times = argument.startsWith(u'*') ? argument.mid(1).toInt() : 1;
+    const QString name = step.section(u' ', 0, 0);
+    for (int i = 0; i < times; ++i) {
+      if (name == u"type") {
+        TypeText(edit, argument);
+      } else if (name == u"compose") {
+        QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, argument, Qt::NoModifier);
+      } else if (name == u"commit") {
+        QInputMethodEvent commit;
+        commit.setCommitString(argument);
+        QApplication::sendEvent(edit, &commit);
+      } else {
+        const bool shift = name.startsWith(u"^+");
+        const QString key = name.mid(shift ? 2 : 1);
+        QVERIFY2(name.startsWith(u'^'), qPrintable(step));
+        QTest::keyClick(edit, static_cast<Qt::Key>(QKeySequence(key)[0].key()),
+                        shift ? Qt::ControlModifier | Qt::ShiftModifier : Qt::ControlModifier);
+      }
+      const QString where = step + QStringLiteral(": ") + edit->text();
       const int start = edit->hasSelectedText() ? int(edit->selectionStart()) : 0;
       QVERIFY2(start >= 0 && start + edit->selectionLength() <= edit->text().size(),
-               "the selection lies within the text");
-      if (step.key == Qt::Key_Z) QVERIFY2(held.contains(edit->text()), qPrintable(edit->text()));
+               qPrintable(where + QStringLiteral(", a selection outside the text")));
+      if (name.endsWith(u'Z')) QVERIFY2(held.contains(edit->text()), qPrintable(where));
       held << edit->text();
     }
   }
