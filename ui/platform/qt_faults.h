@@ -25,3 +25,8 @@ inline constexpr bool kQtLoadsEglForTheTitleBar = QT_VERSION < QT_VERSION_CHECK(
 // unchecked read of the focus window's platform window is still in Qt
 // 6.11's source; and the end before Qt's Wayland teardown (wayland_exit.h),
 // which may hang.
+
+// Kept on every Qt, in the class library: a line edit that comes out of an
+// undo or a redo with its selection's bounds outside the text, which Qt 6.4,
+// 6.8 and 6.11 all do (TEdit::DropSelectionOutsideTheText; ui.tst_edit,
+// undoAndRedoGiveBackOnlyHeldTexts, fails without it on each).
