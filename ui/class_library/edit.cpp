@@ -117,7 +117,7 @@ void TEdit::keyPressEvent(QKeyEvent* event) {
   }
   QLineEdit::keyPressEvent(event);
   // Undo and redo among them.
-  DropSelectionOutsideTheText();
+  KeepSelectionInTheText();
 }
 
 void TEdit::inputMethodEvent(QInputMethodEvent* event) {
@@ -171,22 +171,28 @@ void TEdit::mouseReleaseEvent(QMouseEvent* event) {
 
 void TEdit::UndoOrRedo(void (QLineEdit::*step)()) {
   (this->*step)();
-  DropSelectionOutsideTheText();
+  KeepSelectionInTheText();
 }
 
 // Qt's line edit can come out of an undo or a redo with a selection that
-// starts before the text (at -1): a cut or a typed character would then read
-// and remove outside the text, and a later undo would bring back characters
-// the box never held. Such a selection is dropped; the caret stays. An empty
-// text shows no selection, yet keeps such bounds, which become a selection
-// once anything is inserted: there every bound is dropped.
-void TEdit::DropSelectionOutsideTheText() {
-  if (text().isEmpty()) return deselect();
-  if (!hasSelectedText()) return;
+// starts before the text (at -1), with the caret past its end, or, in an
+// empty text, with the bounds of a selection kept unseen, which become one
+// once anything is inserted. A cut or an insertion would then read and remove
+// outside the text, or pad it with spaces up to the caret, and a later undo
+// would bring back characters the box never held. Such a selection is dropped
+// and the caret brought back into the text.
+void TEdit::KeepSelectionInTheText() {
+  const int size = int(text().size());
+  const int caret = std::clamp(cursorPosition(), 0, size);
   const qsizetype start = selectionStart();
-  if (start >= 0 && start + selectionLength() <= text().size()) return;
-  setCursorPosition(std::clamp<int>(cursorPosition(), 0, int(text().size())));
-  deselect();
+  const bool selection_outside =
+      size == 0 || (hasSelectedText() && (start < 0 || start + selectionLength() > size));
+  if (selection_outside) {
+    deselect();
+    setCursorPosition(caret);
+  } else if (caret != cursorPosition()) {
+    setCursorPosition(caret);
+  }
 }
 
 QString TEdit::Admissible(const QString& text) const {

@@ -47,7 +47,7 @@ class TEdit : public QLineEdit {
   QString Admissible(const QString& text) const;
   void PasteAdmissible();
   void UndoOrRedo(void (QLineEdit::*step)());
-  void DropSelectionOutsideTheText();
+  void KeepSelectionInTheText();
 
   int max_length_ = 0;
 };

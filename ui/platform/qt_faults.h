@@ -27,6 +27,6 @@ inline constexpr bool kQtLoadsEglForTheTitleBar = QT_VERSION < QT_VERSION_CHECK(
 // which may hang.
 
 // Kept on every Qt, in the class library: a line edit that comes out of an
-// undo or a redo with its selection's bounds outside the text, which Qt 6.4,
-// 6.8 and 6.11 all do (TEdit::DropSelectionOutsideTheText; ui.tst_edit,
+// undo or a redo with its selection or its caret outside the text, which Qt 6.4,
+// 6.8 and 6.11 all do (TEdit::KeepSelectionInTheText; ui.tst_edit,
 // undoAndRedoGiveBackOnlyHeldTexts, fails without it on each).

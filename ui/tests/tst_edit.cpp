@@ -9,6 +9,7 @@
 #include "calc/engine/calculator.h"
 #include "calc/runtime/cp932.h"
 #include "class_library/button.h"
+#include "class_library/cp932_text.h"
 #include "class_library/edit.h"
 #include "class_library/form.h"
 #include "class_library/invalid_operation.h"
@@ -275,12 +276,20 @@ void TestEdit::undoAndRedoGiveBackOnlyHeldTexts_data() {
   QTest::newRow("a redo to the empty text, then an input method")
       << QStringList{"type 3", "^Z", "^Backspace", "^Z", "^+Z", "commit ?????", "commit ?????",
                      "^Z *3"};
+  QTest::newRow("a redo that leaves the caret past the end")
+      << QStringList{"set ",        "type in", "^Backspace", "commit 3", "Left",   "type ??",
+                     "type ??\uE000s", "^A",   "Right",      "compose ???", "type ?", "Backspace",
+                     "commit ??",   "^Z *4",   "^X",         "^+Z",       "compose ???????????"};
 }
 
 void TestEdit::undoAndRedoGiveBackOnlyHeldTexts() {
   QFETCH(QStringList, steps);
   edit->SetText(calc::AnsiString("\x07"));
   QSet<QString> held{edit->text()};
+  const auto modifiers = [](const QString& name) {
+    if (name.startsWith(u"^+")) return Qt::ControlModifier | Qt::ShiftModifier;
+    return name.startsWith(u'^') ? Qt::KeyboardModifiers(Qt::ControlModifier) : Qt::NoModifier;
+  };
   for (const QString& step : steps) {
     const QString argument = step.section(u' ', 1);
     const int times = argument.startsWith(u'*') ? argument.mid(1).toInt() : 1;
@@ -294,17 +303,21 @@ void TestEdit::undoAndRedoGiveBackOnlyHeldTexts() {
         QInputMethodEvent commit;
         commit.setCommitString(argument);
         QApplication::sendEvent(edit, &commit);
+      } else if (name == u"set") {
+        edit->SetText(AnsiFromQString(argument));
       } else {
-        const bool shift = name.startsWith(u"^+");
-        const QString key = name.mid(shift ? 2 : 1);
-        QVERIFY2(name.startsWith(u'^'), qPrintable(step));
-        QTest::keyClick(edit, static_cast<Qt::Key>(QKeySequence(key)[0].key()),
-                        shift ? Qt::ControlModifier | Qt::ShiftModifier : Qt::ControlModifier);
+        const QString key = name.mid(name.startsWith(u"^+") ? 2 : name.startsWith(u'^') ? 1 : 0);
+        const int code = QKeySequence(key)[0].key();
+        QVERIFY2(code != Qt::Key_unknown, qPrintable(step));
+        QTest::keyClick(edit, static_cast<Qt::Key>(code), modifiers(name));
       }
       const QString where = step + QStringLiteral(": ") + edit->text();
       const int start = edit->hasSelectedText() ? int(edit->selectionStart()) : 0;
       QVERIFY2(start >= 0 && start + edit->selectionLength() <= edit->text().size(),
                qPrintable(where + QStringLiteral(", a selection outside the text")));
+      QVERIFY2(edit->cursorPosition() >= 0 && edit->cursorPosition() <= edit->text().size(),
+               qPrintable(where + QStringLiteral(", the caret outside the text")));
+      QVERIFY2(Cp932Length(edit->text()) <= calc::kDisplayMaxBytes, qPrintable(where));
       if (name.endsWith(u'Z')) QVERIFY2(held.contains(edit->text()), qPrintable(where));
       held << edit->text();
     }
