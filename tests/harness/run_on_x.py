@@ -1,11 +1,11 @@
 """Runs a command on a private X server (x11session's XServer: Xvfb on a
 display of its own, with a private session bus) and stops both after it.
 
-Usage: python3 -m harness.run_on_x [--dpi N] -- COMMAND [ARGS...]
+Usage: python3 -m harness.run_on_x -- COMMAND [ARGS...]
 
 The command gets this process's environment with only DISPLAY and
 DBUS_SESSION_BUS_ADDRESS put in; the Qt settings a test gives stay as given.
-Without --dpi, Xvfb's own resolution. Its exit status is the command's.
+The server keeps Xvfb's own resolution. Its exit status is the command's.
 """
 
 import argparse
@@ -21,7 +21,6 @@ PROGRAM = "run_on_x"
 
 def main():
     parser = argparse.ArgumentParser(prog=PROGRAM, description=__doc__.split("\n\n")[0])
-    parser.add_argument("--dpi", type=int, default=None)
     parser.add_argument("command", nargs="+")
     options = parser.parse_args()
     # A test runner's time limit ends this with SIGTERM: the server and the
@@ -31,7 +30,7 @@ def main():
     if missing:
         print(f"{PROGRAM}: missing {' '.join(missing)}", file=sys.stderr)
         return 2
-    with XServer(dpi=options.dpi) as server:
+    with XServer() as server:
         started = time.monotonic()
         done = subprocess.run(options.command, env=server.display_env())
         if done.returncode != 0:
