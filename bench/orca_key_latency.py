@@ -28,7 +28,7 @@ from harness import atspi_client  # noqa: E402
 from harness.a11y_buses import AccessibilityBuses  # noqa: E402
 from harness.input_scripts import click_points  # noqa: E402
 from harness import orca_desktop  # noqa: E402
-from harness.x11session import XServer  # noqa: E402
+from harness.x_server import XServer  # noqa: E402
 
 
 def latency(calculator, server, before=()):

@@ -18,6 +18,7 @@ display after an operator key or a box) reported as a focus event.
 
 import contextlib
 import os
+import subprocess
 import sys
 import tempfile
 import unittest
@@ -26,8 +27,9 @@ from harness.a11y_buses import AccessibilityBuses, missing_tools as missing_bus_
 from harness import atspi_client
 from harness.atspi_client import descendants, pump, wait_for
 from harness.form1_layout import RECTS
-from harness import x11session
-from harness.x11session import XServer
+from harness import processes
+from harness import x_server
+from harness.x_server import XServer
 
 # Filled in by main() once the buses are up: the Atspi module and GLib.
 Atspi = None
@@ -65,9 +67,9 @@ class Session:
         for name in ("LANGUAGE", "LC_MESSAGES", "LANG"):
             env.pop(name, None)
         env["LC_ALL"] = locale
-        self.process = x11session.subprocess.Popen(
-            [executable], env=env, stdin=x11session.subprocess.DEVNULL, stdout=log,
-            stderr=x11session.subprocess.STDOUT, start_new_session=True)
+        self.process = subprocess.Popen(
+            [executable], env=env, stdin=subprocess.DEVNULL, stdout=log,
+            stderr=subprocess.STDOUT, start_new_session=True)
         self.focused = []  # names of the objects that gained the focus, in order
         self.listener = Atspi.EventListener.new(self._on_focus)
         self.listener.register("object:state-changed:focused")
@@ -81,7 +83,7 @@ class Session:
 
     def close(self):
         self.listener.deregister("object:state-changed:focused")
-        x11session.stop_process(self.process)
+        processes.stop_process(self.process)
 
     def _on_focus(self, event):
         if event.detail1 == 1 and event.source is not None:
@@ -313,7 +315,7 @@ def main():
         print(__doc__, file=sys.stderr)
         return 2
     AccessibilityTest.executable = os.path.abspath(args[0])
-    missing = x11session.missing_tools() + missing_bus_tools()
+    missing = x_server.missing_tools() + missing_bus_tools()
     if missing:
         print(f"missing: {', '.join(missing)}", file=sys.stderr)
         return 1

@@ -7,7 +7,7 @@ while they start the calculator. An X server that resets when its last
 client leaves drops, in that reset, every client it has accepted but not yet
 set up: about one program start in ten then failed with "could not connect
 to display" (or a window that never came). Both ways the tests get one are
-checked: x11session's XServer in the test's own process, and run_on_x, which
+checked: x_server's XServer in the test's own process, and run_on_x, which
 runs a command on one.
 
 Usage: tst_private_x.py
@@ -17,7 +17,9 @@ import os
 import subprocess
 import sys
 
-from harness import x11session
+from harness import processes
+from harness import waiting
+from harness import x_server
 
 # Each connection that meets a reset fails; at one in ten or more, 200 tries
 # all passing by luck is out of the question.
@@ -36,11 +38,11 @@ def failed_connections(env):
         for _ in range(CONNECTIONS):
             done = subprocess.run(["xprop", "-root", "_NET_WM_NAME"], env=env,
                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                                  timeout=x11session.DEFAULT_TIMEOUT)
+                                  timeout=waiting.DEFAULT_TIMEOUT)
             failed += done.returncode != 0
         return failed
     finally:
-        x11session.stop_process(churn)
+        processes.stop_process(churn)
 
 
 def report(server, failed):
@@ -54,12 +56,12 @@ def main():
     if len(sys.argv) != 1:
         print(__doc__, file=sys.stderr)
         return 2
-    missing = x11session.missing_tools()
+    missing = x_server.missing_tools()
     if missing:
         print(f"missing: {', '.join(missing)}", file=sys.stderr)
         return 1
-    with x11session.XServer() as server:
-        python_server_ok = report("x11session.XServer", failed_connections(server.env()))
+    with x_server.XServer() as server:
+        python_server_ok = report("x_server.XServer", failed_connections(server.env()))
     run_on_x_ok = subprocess.run([sys.executable, "-m", "harness.run_on_x", "--",
                                   sys.executable, os.path.abspath(__file__),
                                   "--on-display"]).returncode == 0

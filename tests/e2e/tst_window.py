@@ -20,10 +20,13 @@ import sys
 import tempfile
 import unittest
 
-from harness import x11session
+from harness import processes
+from harness import waiting
+from harness import x_server
 from harness.calculator_window import Calculator
 from harness.form1_layout import CONTROLS, RECTS, WINDOW
-from harness.x11session import XServer, wait_until
+from harness.waiting import wait_until
+from harness.x_server import XServer
 
 # A name whose caption differs from the name itself: Qt titles a window
 # whose title is empty with the executable's name, which would hide an empty
@@ -178,7 +181,7 @@ class AtRest(WindowTest):
 
         try:
             image = wait_until(laid_out, "the window to show its layout")
-        except x11session.Timeout:
+        except waiting.Timeout:
             path = os.path.abspath("e2e-layout-failure.png")
             self.calc.capture().write_png(path)
             self.fail("layout differs (capture in %s):\n  %s" % (path, "\n  ".join(faults)))
@@ -268,7 +271,7 @@ class Calculations(WindowTest):
             self.server.type("5")
             self.assertEqual(self.calc.display(), "5")
         finally:
-            x11session.stop_process(other)
+            processes.stop_process(other)
 
     def test_error_box_for_text_that_is_no_number(self):
         self.calc.type_into_display("abc")
@@ -307,7 +310,7 @@ class BoxCaption(unittest.TestCase):
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
-    missing = x11session.missing_tools()
+    missing = x_server.missing_tools()
     if missing:
         sys.exit("missing X tools: " + ", ".join(missing) + " (scripts/install-deps installs them)")
     WindowTest.executable = os.path.abspath(sys.argv[1])

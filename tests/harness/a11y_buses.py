@@ -15,7 +15,10 @@ import shutil
 import subprocess
 import time
 
-from harness.x11session import DEFAULT_TIMEOUT, Resources, SessionBus, Timeout, stop_process
+from harness.processes import stop_process
+from harness.resources import Resources
+from harness.session_bus import SessionBus
+from harness.waiting import DEFAULT_TIMEOUT, Timeout
 
 BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 REGISTRY = "/usr/libexec/at-spi2-registryd"

@@ -10,7 +10,9 @@ import os
 import subprocess
 import time
 
-from harness.x11session import DEFAULT_TIMEOUT, Geometry, stop_process, wait_until
+from harness.image import Geometry
+from harness.processes import stop_process
+from harness.waiting import DEFAULT_TIMEOUT, log_tail, wait_until, witness
 
 # Set by connect(): the Atspi module and GLib.
 Atspi = None
@@ -47,16 +49,45 @@ def wait_for(condition, what, timeout=DEFAULT_TIMEOUT):
     return wait_until(pumped, what, timeout)
 
 
+def present(read, gone=None):
+    """`read()`, or `gone` where what it reads has left the bus meanwhile: a
+    box that is closing is not there, and asking about it is no error."""
+    try:
+        return read()
+    except GLib.Error:
+        return gone
+
+
 def children(node):
-    return [node.get_child_at_index(i) for i in range(node.get_child_count())]
+    """The node's children that are still there."""
+    found = present(lambda: [node.get_child_at_index(i)
+                             for i in range(node.get_child_count())], [])
+    return [child for child in found if child is not None]
 
 
 def descendants(node):
     for child in children(node):
-        if child is None:
-            continue
         yield child
         yield from descendants(child)
+
+
+def tree(node, depth=0, limit=200):
+    """The node and what it holds, a line each: role, name and text."""
+    lines = []
+
+    def walk(node, depth):
+        if len(lines) >= limit:
+            return
+        role = present(lambda: node.get_role_name(), "(gone)")
+        name = present(lambda: node.get_name(), "")
+        text = present(lambda: text_of(node)) if role == "text" else None
+        lines.append("  " * depth + f"{role} {name!r}" + (f" text {text!r}" if text is not None
+                                                           else ""))
+        for child in children(node):
+            walk(child, depth + 1)
+
+    walk(node, depth)
+    return "\n".join(lines)
 
 
 def application_of(pid):
@@ -72,27 +103,27 @@ def application_of(pid):
 
 def frame_of(application, name="Form1"):
     for window in children(application):
-        if window.get_name() == name and window.get_role() == Atspi.Role.FRAME:
+        if present(window.get_name) == name and present(window.get_role) == Atspi.Role.FRAME:
             return window
     return None
 
 
 def alerts_of(application):
     """The application's open boxes, read afresh: a window that came and
-    went may linger in the cache."""
+    went may linger in the cache, and one that is closing is not open."""
     application.clear_cache()
     return [w for w in children(application)
-            if w is not None and w.get_role() in (Atspi.Role.ALERT, Atspi.Role.DIALOG)]
+            if present(w.get_role) in (Atspi.Role.ALERT, Atspi.Role.DIALOG)]
 
 
 def text_of(node):
     return Atspi.Text.get_text(node, 0, -1)
 
 
-def window_origin(env, timeout=DEFAULT_TIMEOUT):
-    """Where Form1's client area is on the screen, framed by a window
-    manager or not (xwininfo's absolute position; xdotool's would count a
-    frame twice)."""
+def form1_window(env, timeout=DEFAULT_TIMEOUT):
+    """Form1's X window and where its client area is on the screen, framed
+    by a window manager or not (xwininfo's absolute position; xdotool's
+    would count a frame twice)."""
     def found():
         done = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Form1$"],
                               env=env, capture_output=True, text=True)
@@ -101,8 +132,8 @@ def window_origin(env, timeout=DEFAULT_TIMEOUT):
     info = subprocess.run(["xwininfo", "-id", window], env=env, capture_output=True,
                           text=True, check=True).stdout
     values = dict(line.strip().split(":", 1) for line in info.splitlines() if ":" in line)
-    return Geometry(*(int(values[k]) for k in ("Absolute upper-left X", "Absolute upper-left Y",
-                                               "Width", "Height")))
+    return int(window), Geometry(*(int(values[k]) for k in (
+        "Absolute upper-left X", "Absolute upper-left Y", "Width", "Height")))
 
 
 class Calculator:
@@ -115,8 +146,12 @@ class Calculator:
         self.process = subprocess.Popen([executable], env=env, stdin=subprocess.DEVNULL,
                                         stdout=log, stderr=subprocess.STDOUT,
                                         start_new_session=True)
+        self.application = None
+        self._log = log
+        self._witness = witness("the calculator", self.describe)
+        self._witness.__enter__()
         try:
-            self.origin = window_origin(env, timeout)
+            self.window, self.origin = form1_window(env, timeout)
             self.application = wait_for(lambda: application_of(self.process.pid),
                                         "the calculator on the AT-SPI bus")
             self._display = None
@@ -141,13 +176,24 @@ class Calculator:
                 self._display = None
         return text_of(self._display)
 
+    def describe(self):
+        """Its state, its accessibility tree and the last of its output."""
+        state = (f"ended with {self.process.returncode}" if self.process.poll() is not None
+                 else f"running as {self.process.pid}")
+        found = tree(self.application) if self.application is not None else \
+            "not found on the AT-SPI bus"
+        return f"{state}\n{found}\noutput:\n{log_tail(self._log)}"
+
     def close(self):
         stop_process(self.process)
+        if self._witness is not None:
+            self._witness.__exit__(None, None, None)
+            self._witness = None
 
     def box_texts(self):
         """The texts of the box that is open, once one is."""
         box = wait_for(lambda: next(iter(alerts_of(self.application)), None), "a box", self.timeout)
-        return [n.get_name() for n in descendants(box)]
+        return [present(n.get_name) for n in descendants(box)]
 
     def close_box(self):
         self.server.keys("Return")

@@ -3,7 +3,7 @@ clicks on its keys by the form's layout, typing into the display, and the
 display read back through the clipboard."""
 
 from harness.form1_layout import RECTS
-from harness.x11session import wait_until
+from harness.waiting import wait_until
 
 
 class Calculator:

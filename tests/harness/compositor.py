@@ -15,7 +15,9 @@ import subprocess
 import sys
 import time
 
-from harness.x11session import DEFAULT_TIMEOUT, Programs, Resources, stop_process, wait_until
+from harness.processes import Programs, stop_process
+from harness.resources import Resources
+from harness.waiting import DEFAULT_TIMEOUT, wait_until
 
 # The plain desktop's one colour, behind the windows.
 BACKGROUND = (0x20, 0x40, 0x60)

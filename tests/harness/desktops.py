@@ -23,11 +23,13 @@ import shutil
 import stat
 import sys
 
-from harness import x11session
+from harness import x_server
 from harness import weston_session
 from harness import compositor
 from harness.compositor import BACKGROUND, Compositor
-from harness.x11session import DEFAULT_TIMEOUT, SessionBus, XServer, wait_until
+from harness.session_bus import SessionBus
+from harness.waiting import DEFAULT_TIMEOUT, wait_until
+from harness.x_server import XServer
 
 DESKTOPS = ("sway", "kwin", "mutter", "weston")
 PROGRAMS = {"sway": "sway", "kwin": "kwin_wayland", "mutter": "mutter", "weston": "weston"}
@@ -60,7 +62,7 @@ wmclassmatch=0
 
 
 def missing_tools(desktop):
-    tools = [PROGRAMS[desktop], "dbus-daemon"] + list(x11session.TOOLS)
+    tools = [PROGRAMS[desktop], "dbus-daemon"] + list(x_server.TOOLS)
     if desktop == "sway" and os.geteuid() == 0:
         tools.append("setpriv")
     return [tool for tool in tools if shutil.which(tool) is None]

@@ -11,7 +11,7 @@ window's client area is on a screen without a window manager.
 
 import os
 
-from harness.x11session import Geometry
+from harness.image import Geometry
 
 FIXTURE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
                        "ui", "tests", "fixtures", "form1_layout.txt")

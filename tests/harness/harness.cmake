@@ -3,7 +3,8 @@ find_package(Python3 REQUIRED COMPONENTS Interpreter)
 cmake_path(GET CMAKE_CURRENT_LIST_DIR PARENT_PATH DENTAKU_TEST_HARNESS_PATH)  # tests/
 
 # The tests given, or else every test of the calling folder so far, import
-# the harness from the tests folder.
+# the harness from the tests folder, and keep what a failure saw (its
+# screenshots) in the build tree's test-output folder.
 function(dentaku_use_test_harness)
   set(tests ${ARGN})
   if(NOT tests)
@@ -11,7 +12,7 @@ function(dentaku_use_test_harness)
   endif()
   if(tests)
     set_tests_properties(${tests} PROPERTIES ENVIRONMENT_MODIFICATION
-                         "PYTHONPATH=path_list_prepend:${DENTAKU_TEST_HARNESS_PATH}")
+                         "PYTHONPATH=path_list_prepend:${DENTAKU_TEST_HARNESS_PATH};DENTAKU_TEST_OUTPUT=set:${PROJECT_BINARY_DIR}/test-output")
   endif()
 endfunction()
 

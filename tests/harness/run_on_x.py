@@ -1,4 +1,4 @@
-"""Runs a command on a private X server (x11session's XServer: Xvfb on a
+"""Runs a command on a private X server (x_server's XServer: Xvfb on a
 display of its own, with a private session bus) and stops both after it.
 
 Usage: python3 -m harness.run_on_x -- COMMAND [ARGS...]
@@ -14,7 +14,7 @@ import subprocess
 import sys
 import time
 
-from harness.x11session import XServer, missing_tools
+from harness.x_server import XServer, missing_tools
 
 PROGRAM = "run_on_x"
 

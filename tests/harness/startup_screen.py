@@ -28,7 +28,7 @@ import signal
 import subprocess
 import sys
 
-from harness import a11y_buses, desktops, weston_session, x11session
+from harness import a11y_buses, desktops, weston_session, session_bus, x_server
 
 PROGRAM = "startup_screen"
 SCREENS = ("x11", "weston", "sway")
@@ -40,7 +40,7 @@ def missing_tools(screen):
         return weston_session.missing_tools("x11")
     if screen == "sway":
         return desktops.missing_tools("sway")
-    return [tool for tool in x11session.missing_tools() if tool in ("Xvfb", "dbus-daemon")]
+    return [tool for tool in x_server.missing_tools() if tool in ("Xvfb", "dbus-daemon")]
 
 
 class Sway(desktops.Sway):
@@ -48,7 +48,7 @@ class Sway(desktops.Sway):
     services, as the other screens have: nothing is started on demand in
     the middle of a launch."""
 
-    BUS_CONFIG = x11session.SESSION_BUS_CONFIG
+    BUS_CONFIG = session_bus.SESSION_BUS_CONFIG
 
 
 def open_screen(screen):
@@ -56,7 +56,7 @@ def open_screen(screen):
         return weston_session.Weston("x11", WIDTH, HEIGHT, logger_scopes="log,proto")
     if screen == "sway":
         return Sway(WIDTH, HEIGHT, decorated=True)
-    return x11session.XServer(WIDTH, HEIGHT, dpi=96)
+    return x_server.XServer(WIDTH, HEIGHT, dpi=96)
 
 
 def command_env(screen, session):

@@ -18,10 +18,12 @@ import os
 import shutil
 import sys
 
-from harness import x11session
+from harness import x_server
 from harness import compositor
 from harness.compositor import BACKGROUND, Compositor
-from harness.x11session import DEFAULT_TIMEOUT, SESSION_BUS_CONFIG, SessionBus, XServer, wait_until
+from harness.session_bus import SESSION_BUS_CONFIG, SessionBus
+from harness.waiting import DEFAULT_TIMEOUT, wait_until
+from harness.x_server import XServer
 
 BACKENDS = ("x11", "headless")
 SOCKET = "wayland-dentaku"
@@ -44,7 +46,7 @@ path=
 
 
 def missing_tools(backend):
-    tools = ["weston"] + (list(x11session.TOOLS) if backend == "x11" else [])
+    tools = ["weston"] + (list(x_server.TOOLS) if backend == "x11" else [])
     return [tool for tool in tools if shutil.which(tool) is None]
 
 

@@ -28,7 +28,8 @@ import unittest
 from harness.form1_layout import RECTS, WINDOW
 from harness import desktops
 from harness.weston_session import Weston
-from harness.x11session import DEFAULT_TIMEOUT, Timeout, stop_process, wait_until
+from harness.processes import stop_process
+from harness.waiting import DEFAULT_TIMEOUT, Timeout, wait_until
 
 TOOLS = ("wl-copy", "wl-paste")
 

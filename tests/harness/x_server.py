@@ -1,0 +1,275 @@
+"""A private X server for driving the real calculator window.
+
+Starts Xvfb on a free display number of its own, with a private
+D-Bus session bus beside it, runs programs on it, finds their windows, sends
+real input through XTEST (xdotool), reads the clipboard (xclip) and captures
+window contents (xwd). Every wait is bounded (waiting.py); a failed one
+shows the server's windows and a screenshot of its screen.
+
+Only the Python standard library, Debian's X tools and dbus-daemon are used.
+"""
+
+import os
+import random
+import shutil
+import subprocess
+
+from harness.image import Geometry, Image
+from harness.processes import Programs, start_reporting, stop_process
+from harness.resources import Resources
+from harness.session_bus import SessionBus
+from harness.waiting import DEFAULT_TIMEOUT, Timeout, output_path, wait_until
+
+TOOLS = ("Xvfb", "xdotool", "xclip", "xwininfo", "xwd", "xlogo", "xprop", "dbus-daemon")
+
+
+def missing_tools():
+    return [tool for tool in TOOLS if shutil.which(tool) is None]
+
+
+# The display numbers a private Xvfb picks from, and how many it tries.
+DISPLAYS = (100, 30000)
+ATTEMPTS = 10
+
+
+class XvfbEnded(RuntimeError):
+    """Xvfb ended before it was ready: its display number is taken."""
+
+
+class XServer(Resources):
+    """Xvfb with one 24-bit screen at 96 pixels per inch, and no window
+    manager: a top-level window's client area sits at the window's origin.
+    Its clients share a private session bus."""
+
+    def __init__(self, width=1024, height=768, dpi=96):
+        super().__init__()
+        self.width, self.height = width, height
+        self.dpi = dpi  # None: Xvfb's own
+        self._programs = Programs()
+        self._runtime_dir = None
+        self._bus = None
+        self.display = None
+
+    def _set_up(self):
+        self._runtime_dir = self._folder("dentaku-xdg-")
+        self._bus = self._enter(SessionBus())
+        # A display number of our own choosing, at random and far from the
+        # low ones: an Xvfb that takes the number another is just giving up
+        # can lose its socket to the other's clean-up. A number in use makes
+        # Xvfb end at once; then another is tried.
+        tried = []
+        for attempt in range(ATTEMPTS):
+            tried.append(random.randrange(*DISPLAYS))
+            try:
+                number = self._start_xvfb(tried[-1])
+                break
+            except XvfbEnded:
+                if attempt == ATTEMPTS - 1:
+                    raise XvfbEnded(f"Xvfb could not take any of the displays {tried}: each is "
+                                    "in use, or Xvfb cannot start here (run it by hand to see "
+                                    "why)") from None
+        self.display = ":" + number
+        # Its programs end before it.
+        self._at_exit(self._programs.stop_all)
+        self._witness(f"the X server {self.display}", self.describe)
+
+    def _start_xvfb(self, display):
+        """Starts Xvfb on `display` and returns the number it reports once
+        it is ready; XvfbEnded when it ends first (the number is taken)."""
+        # -noreset: an X server resets when its last client leaves, and the
+        # reset drops every client it has accepted but not yet set up. The
+        # tests' polling clients (xwininfo, xprop) leave all the time; a
+        # program connecting just then would get "could not connect to display".
+        process, number = start_reporting(
+            lambda fd: ["Xvfb", f":{display}", "-displayfd", str(fd), "-screen", "0",
+                        f"{self.width}x{self.height}x24",
+                        *(["-dpi", str(self.dpi)] if self.dpi is not None else []),
+                        "-nolisten", "tcp", "-noreset"],
+            f"Xvfb on :{display}", "display number", ended=XvfbEnded)
+        self._at_exit(stop_process, process)
+        return number
+
+    def describe(self):
+        """Its named windows, and where a screenshot of its screen was saved."""
+        tree = self.run("xwininfo", "-root", "-tree").decode(errors="replace")
+        named = [line.strip() for line in tree.splitlines()
+                 if line.strip().startswith("0x") and '"' in line]
+        shot = output_path("screen", ".png")
+        Image.from_xwd(self.run("xwd", "-silent", "-root")).write_png(shot)
+        return "windows: " + ("\n  ".join([""] + named) if named else "none") + \
+            f"\nscreenshot: {shot}"
+
+    def display_env(self):
+        """This process's environment with only this display and its session
+        bus put in, and no other display to reach."""
+        env = {k: v for k, v in os.environ.items()
+               if k not in ("WAYLAND_DISPLAY", "WAYLAND_SOCKET", "XAUTHORITY")}
+        env.update(DISPLAY=self.display, DBUS_SESSION_BUS_ADDRESS=self._bus.address)
+        return env
+
+    def env(self):
+        """The environment for a client: this display and its session bus, Qt
+        on X11 with no inherited Qt settings, and a UTF-8 locale with "." as
+        the decimal separator."""
+        env = {k: v for k, v in self.display_env().items() if not k.startswith("QT_")}
+        env.update(QT_QPA_PLATFORM="xcb", LC_ALL="C.UTF-8", XDG_RUNTIME_DIR=self._runtime_dir)
+        return env
+
+    def run(self, *args, input=None, timeout=DEFAULT_TIMEOUT):
+        """Runs an X client to its end and returns its standard output."""
+        done = subprocess.run(args, env=self.env(), input=input, capture_output=True,
+                              timeout=timeout)
+        if done.returncode != 0:
+            raise RuntimeError(f"{' '.join(args)} failed ({done.returncode}): "
+                               f"{done.stderr.decode(errors='replace').strip()}")
+        return done.stdout
+
+    def start(self, args, log):
+        """Starts a program on this display; it is stopped with the server."""
+        return self._programs.start(args, self.env(), log)
+
+    # Windows
+
+    def top_level_windows(self):
+        """(id, name) of the root window's children, names as xwininfo
+        reads them (the UTF-8 _NET_WM_NAME first)."""
+        out = self.run("xwininfo", "-root", "-children").decode(errors="replace")
+        windows = []
+        for line in out.splitlines():
+            line = line.strip()
+            if not line.startswith("0x"):
+                continue
+            window_id, _, rest = line.partition(" ")
+            if rest.startswith('"'):
+                name = rest[1:rest.index('":', 1)] if '":' in rest else rest[1:]
+            else:
+                name = None
+            windows.append((int(window_id, 16), name))
+        return windows
+
+    def windows_of(self, pid):
+        """Ids of the top-level windows that the process `pid` made, by their
+        _NET_WM_PID: Qt sets it on each of its windows."""
+        return [window_id for window_id, _ in self.top_level_windows()
+                if self.window_pid(window_id) == pid]
+
+    def window_pid(self, window_id):
+        try:
+            out = self.run("xprop", "-id", str(window_id), "_NET_WM_PID").decode()
+        except RuntimeError:
+            return None  # gone meanwhile
+        _, sep, value = out.partition(" = ")
+        return int(value) if sep and value.strip().isdigit() else None
+
+    def geometry(self, window_id):
+        """The window's Geometry, or None once it is gone or not viewable."""
+        try:
+            out = self.run("xwininfo", "-id", str(window_id)).decode(errors="replace")
+        except RuntimeError:
+            return None
+        fields = {}
+        for line in out.splitlines():
+            key, sep, value = line.strip().partition(":")
+            if sep:
+                fields[key.strip()] = value.strip()
+        if fields.get("Map State") != "IsViewable":
+            return None
+        return Geometry(int(fields["Absolute upper-left X"]),
+                        int(fields["Absolute upper-left Y"]),
+                        int(fields["Width"]), int(fields["Height"]))
+
+    def visible_windows(self, name):
+        """[(id, Geometry)] of the viewable top-level windows called `name`."""
+        found = []
+        for window_id, window_name in self.top_level_windows():
+            if window_name == name:
+                geometry = self.geometry(window_id)
+                if geometry is not None:
+                    found.append((window_id, geometry))
+        return found
+
+    def wait_for_window(self, name, timeout=DEFAULT_TIMEOUT):
+        windows = wait_until(lambda: self.visible_windows(name),
+                             f'a window called "{name}"', timeout)
+        if len(windows) != 1:
+            raise AssertionError(f'{len(windows)} windows called "{name}"')
+        return windows[0]
+
+    def wait_for_no_window(self, name, timeout=DEFAULT_TIMEOUT):
+        wait_until(lambda: not self.visible_windows(name),
+                   f'the window "{name}" to close', timeout)
+
+    def capture(self, window_id):
+        return Image.from_xwd(self.run("xwd", "-silent", "-id", str(window_id)))
+
+    # Input through XTEST, as a user's
+
+    def click(self, x, y):
+        # The server handles the motion before the button: no need to wait
+        # for it (and mousemove --sync would wait forever for a pointer that
+        # is already there).
+        self.run("xdotool", "mousemove", str(x), str(y), "click", "1")
+
+    def keys(self, *names):
+        self.run("xdotool", "key", "--clearmodifiers", *names)
+
+    def type(self, text):
+        self.run("xdotool", "type", "--clearmodifiers", "--delay", "20", text)
+
+    # The clipboard
+
+    def set_clipboard(self, text):
+        # xclip stays behind to serve the selection until another client
+        # takes it; it ends with the server at the latest.
+        subprocess.run(["xclip", "-selection", "clipboard", "-i"], env=self.env(),
+                       input=text.encode(), stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, timeout=DEFAULT_TIMEOUT, check=True)
+
+    def clipboard(self):
+        done = subprocess.run(["xclip", "-selection", "clipboard", "-o"], env=self.env(),
+                              capture_output=True, timeout=DEFAULT_TIMEOUT)
+        return done.stdout.decode() if done.returncode == 0 else None
+
+
+class PressCount:
+    """How many key and button presses a Qt window has taken since this
+    began to count: Qt stamps _NET_WM_USER_TIME on the window at each one
+    (on the window that _NET_WM_USER_TIME_WINDOW names, where a window
+    manager asks for one). Once the count reaches the presses sent, the
+    window has read every input sent before them."""
+
+    def __init__(self, server, window_id):
+        self._server = server
+        target = window_id
+        out = server.run("xprop", "-id", str(window_id), "_NET_WM_USER_TIME_WINDOW").decode()
+        if "window id #" in out:
+            target = int(out.rsplit("#", 1)[1].split(",")[0], 16)
+        self._process = subprocess.Popen(
+            ["xprop", "-spy", "-id", str(target), "_NET_WM_USER_TIME"], env=server.env(),
+            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+            start_new_session=True)
+        os.set_blocking(self._process.stdout.fileno(), False)
+        self._lines = 0
+        # xprop prints the value (or "not found") once before any change.
+        wait_until(lambda: self._read() > 0, "xprop to watch the window's user time")
+
+    def _read(self):
+        data = self._process.stdout.read()
+        if data:
+            self._lines += data.count(b"\n")
+        return self._lines
+
+    def presses(self):
+        return max(self._read() - 1, 0)
+
+    def wait_for(self, presses, timeout=DEFAULT_TIMEOUT):
+        try:
+            wait_until(lambda: self.presses() >= presses,
+                       f"the window to take {presses} presses", timeout)
+        except Timeout as error:
+            raise Timeout(f"it took {self.presses()}: {error}") from None
+
+    def close(self):
+        stop_process(self._process)
+        self._process.stdout.close()
+
