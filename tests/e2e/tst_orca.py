@@ -23,8 +23,10 @@ Exits 77 (skipped) when Orca, speech-dispatcher's espeak-ng module or
 openbox is not installed.
 """
 
+import contextlib
 import os
 import re
+import subprocess
 import sys
 import tempfile
 import time
@@ -67,6 +69,30 @@ ERROR = "'abc' は浮動小数点数ではありません."
 TABS_TO = {"=": 2, "÷": 5, "1": 13}
 # Rounds of "move, then where am I" for the count of keys that leak.
 LEAK_ROUNDS = 8
+
+
+def orcas_of_this_user():
+    """The Orcas this user runs that this process can see, by process id."""
+    done = subprocess.run(["pgrep", "-u", str(os.getuid()), "-x", "orca"],
+                          capture_output=True, text=True)
+    return done.stdout.split()
+
+
+def files_of(home):
+    """What an Orca keeps in its home (settings, data), less what is written
+    as it runs: its debug log and output, the runtime and cache folders
+    (speech-dispatcher's log is there)."""
+    kept = {}
+    for folder, _, names in os.walk(home):
+        if os.path.relpath(folder, home).split(os.sep)[0] in ("runtime", "cache"):
+            continue
+        for name in names:
+            path = os.path.join(folder, name)
+            if name in ("orca-debug.out", "orca-output.txt") or not os.path.isfile(path):
+                continue
+            with open(path, "rb") as f:
+                kept[os.path.relpath(path, home)] = f.read()
+    return kept
 
 
 def modern_orca():
@@ -124,6 +150,43 @@ class OrcaTest(unittest.TestCase):
 
     def test_blind_use_in_japanese(self):
         self.run_in("ja_JP.UTF-8")
+
+    def test_beside_the_users_own_orca(self):
+        """The user's own Orca, started as a session starts it, runs on its
+        desktop while a test's Orca reads the calculator on another; after,
+        it is the same process, its files are as they were, and it still
+        reads a window that comes up. Where this user already runs an Orca
+        of their own, that one is the user's, and it must be left running."""
+        self.words, self.locale = WORDS["C.UTF-8"], "C.UTF-8"
+        log = tempfile.TemporaryFile()
+        self.addCleanup(log.close)
+        with contextlib.ExitStack() as stack:
+            running = orcas_of_this_user()
+            users = None if running else stack.enter_context(
+                OrcaDesktop(self.locale, own_table=False))
+            before = running or files_of(users.home)
+            with OrcaDesktop(self.locale) as desktop:
+                self.desktop = desktop
+                app = desktop.start([self.executable], log)
+                try:
+                    self.window_appears()
+                    self.calculation()
+                finally:
+                    desktop.stop(app)
+            if running:
+                self.assertLessEqual(set(running), set(orcas_of_this_user()),
+                                     "the user's own Orca ended")
+                return
+            self.assertIsNone(users.orca.poll(), "the user's Orca ended")
+            self.assertEqual(files_of(users.home), before, "the user's Orca's files changed")
+            self.desktop = users
+            start = len(users.speech())
+            app = users.start([self.executable], log)
+            try:
+                self.until(start, lambda s: any(u.startswith("Form1") for u in s),
+                           "the user's Orca reading the window")
+            finally:
+                users.stop(app)
 
     # Steps
 

@@ -8,9 +8,12 @@ GSettings keeps its values in memory. What Orca says is read from its debug
 log's "SPEECH OUTPUT" lines while it runs (orca_line_buffered.py makes the
 log line-buffered).
 
-Orca refuses to start while another Orca of the same user runs: the tests
-that use this run one at a time (a CTest resource lock), and it never uses
-Orca's --replace, which would kill someone else's Orca.
+Orca refuses to start while it sees another Orca of the same user (it
+asks pgrep), and its --replace would kill that one. So Orca runs in a
+process table of its own (processes.in_own_process_table): it neither sees
+nor is seen by the user's own Orca, another test's or one in a throwaway
+system, and any number of these desktops can run at once. `own_table=False`
+starts it as a user's session does, for the test that plays the user's own.
 """
 
 import functools
@@ -23,8 +26,11 @@ import tempfile
 import time
 
 from harness.a11y_buses import AccessibilityBuses, missing_tools as missing_bus_tools
-from harness.x11session import DEFAULT_TIMEOUT, Programs, Resources, Timeout, XServer, wait_until
-from harness import x11session
+from harness.processes import NoProcessTable, Programs, in_own_process_table
+from harness.resources import Resources
+from harness.waiting import DEFAULT_TIMEOUT, Timeout, log_tail, wait_until
+from harness.x_server import XServer
+from harness import x_server
 
 ORCA = "/usr/bin/orca"
 SPEECHD_CONFIG = "/etc/speech-dispatcher"
@@ -35,18 +41,25 @@ WRAPPER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "orca_line_bu
 # go on over the next lines.
 SPEECH = re.compile(r"SPEECH OUTPUT: '(.*?)'(?: voice=\S+)? ?(?:\{.*)?\s*$")
 
-# Orca's own wait for another Orca of the same user to end.
-OTHER_ORCA_WAIT = 120.0
+# Orca's first start on a fresh system, with the machine busy, took over a
+# minute before it greeted the user.
+ORCA_START = 180.0
+# Utterances and lines of Orca's output that a failure shows.
+SPEECH_TAIL = 20
 
 
 def missing_tools():
-    missing = x11session.missing_tools() + missing_bus_tools()
+    missing = x_server.missing_tools() + missing_bus_tools()
     for tool in ("openbox", "speech-dispatcher"):
         if shutil.which(tool) is None:
             missing.append(tool)
     for path in (ORCA, ESPEAK_MODULE):
         if not os.path.exists(path):
             missing.append(path)
+    try:
+        in_own_process_table(["true"])
+    except NoProcessTable as error:
+        missing.append(f"a process table of Orca's own ({error})")
     return missing
 
 
@@ -69,19 +82,16 @@ def orca_version():
     return tuple(int(n) for n in found.group(0).split("."))
 
 
-def other_orcas():
-    done = subprocess.run(["pgrep", "-u", str(os.getuid()), "-x", "orca"],
-                          capture_output=True, text=True)
-    return done.stdout.split()
-
-
 class OrcaDesktop(Resources):
     """Use as a context manager. `start(args, locale)` runs a program on the
     desktop; `speech()` is what Orca has said so far."""
 
-    def __init__(self, locale):
+    def __init__(self, locale, own_table=True):
         super().__init__()
         self.locale = locale
+        self.own_table = own_table
+        self.orca = None
+        self._orca_output = None
         self.server = self.buses = None
         self.home = None
         self._programs = Programs()
@@ -177,11 +187,15 @@ class OrcaDesktop(Resources):
         return os.path.join(self.home, "runtime", "speechd.sock")
 
     def _start(self, what, args, **kwargs):
-        process = self._programs.start(args, self.env(), **kwargs)
-        time.sleep(0.05)
-        if process.poll() is not None:
-            raise RuntimeError(f"{what} ended at once ({process.returncode})")
-        return process
+        return self._programs.start(args, self.env(), **kwargs)
+
+    def describe(self):
+        state = "not started" if self.orca is None else (
+            f"ended with {self.orca.returncode}" if self.orca.poll() is not None
+            else f"running as {self.orca.pid}")
+        said = self.speech()[-SPEECH_TAIL:] if self.log_path else []
+        return (f"Orca {state}; its last words: {said}\n"
+                f"its output:\n{log_tail(self._orca_output, SPEECH_TAIL)}")
 
     def _start_speech_dispatcher(self):
         # Debian's configuration with its modules, the sound sent nowhere.
@@ -202,11 +216,20 @@ class OrcaDesktop(Resources):
                    "speech-dispatcher's socket")
 
     def _start_orca(self):
-        wait_until(lambda: not other_orcas(), "another Orca of this user to end",
-                   OTHER_ORCA_WAIT, interval=0.5)
         self.log_path = os.path.join(self.home, "orca-debug.out")
         open(self.log_path, "w").close()
-        self._start("Orca", [orca_interpreter(), WRAPPER, self.log_path])
-        # Orca greets the user once it listens to the desktop. Its first start
-        # on a fresh system, with the machine busy, took over a minute.
-        self.wait_for_speech(0, lambda s: len(s) > 0, "Orca to start", timeout=180)
+        self._orca_output = os.path.join(self.home, "orca-output.txt")
+        command = [orca_interpreter(), WRAPPER, self.log_path]
+        if self.own_table:
+            command = in_own_process_table(command)
+        with open(self._orca_output, "wb") as output:
+            self.orca = self._start("Orca", command, log=output)
+        self._witness("Orca", self.describe)
+
+        # Orca greets the user once it listens to the desktop.
+        def greeted():
+            if self.orca.poll() is not None:
+                raise RuntimeError(f"Orca ended ({self.orca.returncode}) before it spoke:\n"
+                                   f"{log_tail(self._orca_output)}")
+            return self.speech()
+        wait_until(greeted, "Orca to start", ORCA_START, interval=0.1)
