@@ -34,8 +34,10 @@ from harness.a11y_buses import AccessibilityBuses, missing_tools as missing_bus_
 from harness.input_scripts import click_points, headless_steps, script_events, xdotool_args
 from harness import atspi_client
 from harness.atspi_client import Calculator, alerts_of, pump, wait_for
-from harness import x11session
-from harness.x11session import XServer
+from harness import processes
+from harness import waiting
+from harness import x_server
+from harness.x_server import PressCount, XServer
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -88,7 +90,7 @@ class KeyListener:
         os.set_blocking(self.process.stdout.fileno(), False)
         self.answered = 0  # keys the registry asked it about
         self.last_answer = time.monotonic()
-        line = x11session.wait_until(self._read, "the stand-in listening", TIMEOUT)
+        line = waiting.wait_until(self._read, "the stand-in listening", TIMEOUT)
         assert line.strip() == "listening", line
 
     def _read(self):
@@ -108,7 +110,7 @@ class KeyListener:
             time.sleep(0.1)
 
     def close(self):
-        x11session.stop_process(self.process)
+        processes.stop_process(self.process)
         self.process.stdout.close()
 
 
@@ -134,7 +136,7 @@ class InputOrderTest(unittest.TestCase):
                 for kind, text in boxes:
                     try:
                         texts = calculator.box_texts()
-                    except x11session.Timeout:
+                    except waiting.Timeout:
                         self.fail(f"no {kind} box after line {index + 1} ({line!r}); the "
                                   f"display shows {calculator.display_text()!r}")
                     self.assertIn(text, texts, f"the {kind} box of line {index + 1}: {line!r}")
@@ -145,17 +147,21 @@ class InputOrderTest(unittest.TestCase):
                 # Once its input is in, the display settles on the result.
                 try:
                     wait_for(lambda: calculator.display_text() == display,
-                             f"the display showing {display!r} after {where}", 10.0)
-                except x11session.Timeout:
+                             f"the display showing {display!r} after {where}", TIMEOUT)
+                except waiting.Timeout:
                     pass
                 pump(0.3)
                 self.assertEqual(calculator.display_text(), display, f"after {where}")
         finally:
             calculator.close()
 
-    def keyboard_run(self, actions, listener=None):
+    def keyboard_run(self, actions, listener=None, expected=None):
         """Sends `actions` in one burst; returns the names that took the
-        focus, the display and whether a box is open, once all has acted."""
+        focus, the display and whether a box is open, once all has acted:
+        once the window has taken every press (a Shift at the end, which
+        does nothing, is the last), every key held for the listener has been
+        answered, and `expected`, if given, has been seen or its time has
+        run out."""
         focused = []
 
         def on_focus(event):
@@ -167,16 +173,33 @@ class InputOrderTest(unittest.TestCase):
         focus_listener = atspi_client.Atspi.EventListener.new(on_focus)
         focus_listener.register("object:state-changed:focused")
         calculator = Calculator(self.server, self.env, self.executable, self.log, TIMEOUT)
+        presses = PressCount(self.server, calculator.window)
+
+        def state():
+            # A call into the program: every event it sent before answering
+            # has then arrived.
+            display = calculator.display_text()
+            pump()
+            return list(focused), display, bool(alerts_of(calculator.application))
+
         try:
-            pump(1.0)
+            state()
             focused.clear()
             self.server.run("xdotool", *keyboard_burst(actions, calculator.origin),
-                            timeout=TIMEOUT)
+                            "key", "--delay", "0", "shift", timeout=TIMEOUT)
+            presses.wait_for(len(actions) + 1, TIMEOUT)
+            if expected is not None:
+                try:
+                    wait_for(lambda: state() == expected, "the focus moves of the run before",
+                             TIMEOUT)
+                except waiting.Timeout:
+                    pass  # the comparison below shows what differs
             if listener:
                 listener.quiet()
-            pump(1.5)
-            return focused, calculator.display_text(), bool(alerts_of(calculator.application))
+            state()
+            return state()
         finally:
+            presses.close()
             focus_listener.deregister("object:state-changed:focused")
             calculator.close()
 
@@ -195,7 +218,7 @@ class InputOrderTest(unittest.TestCase):
         self.assertGreater(len(expected[0]), 10, "focus moves seen with nobody listening")
         listener = KeyListener(self.env)
         try:
-            got = self.keyboard_run(actions, listener)
+            got = self.keyboard_run(actions, listener, expected)
         finally:
             listener.close()
         self.assertGreater(listener.answered, 0, "keys asked of the stand-in")
@@ -223,7 +246,7 @@ def main():
     InputOrderTest.executable, InputOrderTest.replay = map(os.path.abspath, args)
     InputOrderTest.long = "--long" in sys.argv
     orca = "--orca" in sys.argv
-    missing = x11session.missing_tools() + missing_bus_tools()
+    missing = x_server.missing_tools() + missing_bus_tools()
     if orca:
         from harness import orca_desktop
         missing = orca_desktop.missing_tools()

@@ -28,12 +28,23 @@ import sys
 import time
 
 from harness import desktops
+from harness.waiting import log_tail
 from harness.weston_session import BACKENDS, Weston
 
 
 def replay_args(tool, script):
     # The tool reads the script's own options from its "#!" lines.
     return [tool, "--platform", "wayland", script]
+
+
+def first_difference(out, expected):
+    """Where `out` first differs from `expected`, line by line; empty if not."""
+    got, want = out.splitlines(), expected.splitlines()
+    for number, (a, b) in enumerate(zip(got + [b"(end)"] * len(want), want + [b"(end)"] * len(got))):
+        if a != b:
+            return f"\n  line {number + 1}: {a.decode(errors='replace')!r}, " \
+                   f"expected {b.decode(errors='replace')!r}"
+    return ""
 
 
 def backtraces(pid):
@@ -50,7 +61,9 @@ def main():
     parser.add_argument("--stock", action="store_true")
     parser.add_argument("--desktop", choices=desktops.DESKTOPS, default="weston")
     parser.add_argument("--runs", type=int, default=100)
-    parser.add_argument("--grace", type=float, default=20.0)
+    # A run takes well under a second on a quiet machine; a hang never ends.
+    # The grace is for a machine busy with other work.
+    parser.add_argument("--grace", type=float, default=120.0)
     parser.add_argument("tool")
     parser.add_argument("folder")
     options = parser.parse_args()
@@ -85,7 +98,10 @@ def main():
                 failures += 1
                 print(f"run {run + 1} ({name}): status {process.returncode}, "
                       f"{'the expected' if out == expected else 'other'} output; "
-                      f"{err.decode(errors='replace').strip()}", flush=True)
+                      f"{err.decode(errors='replace').strip()}{first_difference(out, expected)}",
+                      flush=True)
+        if hangs or failures:
+            print(f"--- {session.name}'s log ---\n{log_tail(session.log_path)}")
     durations.sort()
     median = durations[len(durations) // 2] if durations else 0
     print(f"{options.runs} runs: {hangs} hangs, {failures} failures; "
