@@ -181,10 +181,10 @@ class AtRest(WindowTest):
 
         try:
             image = wait_until(laid_out, "the window to show its layout")
-        except waiting.Timeout:
-            path = os.path.abspath("e2e-layout-failure.png")
+        except waiting.Timeout as timeout:
+            path = waiting.output_path("layout", ".png")
             self.calc.capture().write_png(path)
-            self.fail("layout differs (capture in %s):\n  %s" % (path, "\n  ".join(faults)))
+            self.fail("layout differs (capture in %s):\n  %s\n%s" % (path, "\n  ".join(faults), timeout))
 
         # "+", "=" and "-" have the larger font; "×" and "÷" the window's.
         # "+" and "×" are crosses of like size in one font. "×" overlaps

@@ -17,7 +17,7 @@ import time
 
 from harness.processes import Programs, stop_process
 from harness.resources import Resources
-from harness.waiting import DEFAULT_TIMEOUT, wait_until
+from harness.waiting import DEFAULT_TIMEOUT, log_tail, wait_until
 
 # The plain desktop's one colour, behind the windows.
 BACKGROUND = (0x20, 0x40, 0x60)
@@ -57,6 +57,8 @@ class Compositor(Resources):
                                              start_new_session=True)
         self._at_exit(stop_process, self._process)
         self._at_exit(self._programs.stop_all)
+        self._witness(self.name, lambda: f"its log ({self.log_path}), the last lines:\n"
+                                         f"{log_tail(self.log_path)}")
 
         def ready():
             if self._process.poll() is not None:

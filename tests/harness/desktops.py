@@ -161,6 +161,10 @@ class Sway(NestedDesktop):
         self.ipc_socket = None
 
     def command(self, env):
+        if not os.access("/dev/shm", os.W_OK | os.X_OK):
+            raise RuntimeError("sway needs a writable /dev/shm, where wlroots makes the shared "
+                               "memory of its keymaps and buffers: this machine has none "
+                               "(mount a tmpfs there)")
         config = os.path.join(self.runtime_dir, "config")
         self.ipc_socket = os.path.join(self.runtime_dir, "ipc.sock")
         env["SWAYSOCK"] = self.ipc_socket

@@ -29,7 +29,7 @@ from harness.form1_layout import RECTS, WINDOW
 from harness import desktops
 from harness.weston_session import Weston
 from harness.processes import stop_process
-from harness.waiting import DEFAULT_TIMEOUT, Timeout, wait_until
+from harness.waiting import DEFAULT_TIMEOUT, Timeout, output_path, wait_until
 
 TOOLS = ("wl-copy", "wl-paste")
 
@@ -96,17 +96,19 @@ class WaylandCalculator(unittest.TestCase):
         has happened once the clipboard holds something else."""
         marker = "\x01 nothing copied yet \x01"
         # wl-copy serves the marker until another client takes the clipboard.
-        # mutter lets a client take it only with the keyboard's focus, which
-        # wl-copy's own little surface does not always get: then again.
-        for attempt in range(3):
+        # Nested mutter lets a client take it only with the keyboard's focus,
+        # which it gives wl-copy's own little surface only now and then: there
+        # (scripts/test-desktops, never ./test) the marker is offered again.
+        offers = 3 if self.desktop == "mutter" else 1
+        for offer in range(offers):
             copier = self.weston.start(["wl-copy", "--foreground", marker], subprocess.DEVNULL)
             try:
                 wait_until(lambda: self.clipboard() == marker, "the marker on the clipboard",
-                           DEFAULT_TIMEOUT / 3)
+                           DEFAULT_TIMEOUT / offers)
                 break
             except Timeout:
                 stop_process(copier)
-                if attempt == 2:
+                if offer == offers - 1:
                     raise
         self.weston.click(*self.at("display"))
         self.weston.x.keys("ctrl+a", "ctrl+c")
@@ -177,10 +179,10 @@ class WaylandCalculator(unittest.TestCase):
         """wait_until, with a capture of the output kept when it fails."""
         try:
             wait_until(condition, what)
-        except Timeout:
-            path = os.path.abspath("wayland-window-failure.png")
+        except Timeout as timeout:
+            path = output_path("output", ".png")
             self.weston.capture().write_png(path)
-            self.fail(f"timed out waiting for {what} (capture in {path})")
+            self.fail(f"{timeout}\ncapture of the output in {path}")
 
     def test_zero_divisor_notice(self):
         self.press("1", "÷", "0")
