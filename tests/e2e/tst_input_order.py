@@ -37,7 +37,7 @@ from harness.atspi_client import Calculator, alerts_of, pump, wait_for
 from harness import processes
 from harness import waiting
 from harness import x_server
-from harness.x_server import PressCount, XServer
+from harness.x_server import XServer, handled_all
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -158,10 +158,12 @@ class InputOrderTest(unittest.TestCase):
     def keyboard_run(self, actions, listener=None, expected=None):
         """Sends `actions` in one burst; returns the names that took the
         focus, the display and whether a box is open, once all has acted:
-        once the window has taken every press (a Shift at the end, which
-        does nothing, is the last), every key held for the listener has been
-        answered, and `expected`, if given, has been seen or its time has
-        run out."""
+        once the program has read every press (it answers a ping sent
+        after them) and its widgets have taken them (its state no longer
+        changes across a further ping: a key that opens a box leaves the
+        keys after it for the box's own event loop), every key held for the
+        listener has been answered, and `expected`, if given, has been seen
+        or its time has run out."""
         focused = []
 
         def on_focus(event):
@@ -173,7 +175,6 @@ class InputOrderTest(unittest.TestCase):
         focus_listener = atspi_client.Atspi.EventListener.new(on_focus)
         focus_listener.register("object:state-changed:focused")
         calculator = Calculator(self.server, self.env, self.executable, self.log, TIMEOUT)
-        presses = PressCount(self.server, calculator.window)
 
         def state():
             # A call into the program: every event it sent before answering
@@ -182,12 +183,18 @@ class InputOrderTest(unittest.TestCase):
             pump()
             return list(focused), display, bool(alerts_of(calculator.application))
 
+        def settled():
+            before = state()
+            handled_all(self.server, calculator.window, TIMEOUT)
+            return before == state()
+
         try:
             state()
             focused.clear()
             self.server.run("xdotool", *keyboard_burst(actions, calculator.origin),
-                            "key", "--delay", "0", "shift", timeout=TIMEOUT)
-            presses.wait_for(len(actions) + 1, TIMEOUT)
+                            timeout=TIMEOUT)
+            handled_all(self.server, calculator.window, TIMEOUT)
+            wait_for(settled, "the program's state to hold across a ping", TIMEOUT)
             if expected is not None:
                 try:
                     wait_for(lambda: state() == expected, "the focus moves of the run before",
@@ -199,7 +206,6 @@ class InputOrderTest(unittest.TestCase):
             state()
             return state()
         finally:
-            presses.close()
             focus_listener.deregister("object:state-changed:focused")
             calculator.close()
 

@@ -6,7 +6,8 @@ real input through XTEST (xdotool), reads the clipboard (xclip) and captures
 window contents (xwd). Every wait is bounded (waiting.py); a failed one
 shows the server's windows and a screenshot of its screen.
 
-Only the Python standard library, Debian's X tools and dbus-daemon are used.
+Only the Python standard library, python3-xlib, Debian's X tools and dbus-daemon
+are used.
 """
 
 import os
@@ -18,7 +19,7 @@ from harness.image import Geometry, Image
 from harness.processes import Programs, start_reporting, stop_process
 from harness.resources import Resources
 from harness.session_bus import SessionBus
-from harness.waiting import DEFAULT_TIMEOUT, Timeout, output_path, wait_until
+from harness.waiting import DEFAULT_TIMEOUT, output_path, wait_until
 
 TOOLS = ("Xvfb", "xdotool", "xclip", "xwininfo", "xwd", "xlogo", "xprop", "dbus-daemon")
 
@@ -231,45 +232,37 @@ class XServer(Resources):
         return done.stdout.decode() if done.returncode == 0 else None
 
 
-class PressCount:
-    """How many key and button presses a Qt window has taken since this
-    began to count: Qt stamps _NET_WM_USER_TIME on the window at each one
-    (on the window that _NET_WM_USER_TIME_WINDOW names, where a window
-    manager asks for one). Once the count reaches the presses sent, the
-    window has read every input sent before them."""
+def handled_all(server, window_id, timeout=DEFAULT_TIMEOUT):
+    """Returns once the program that owns `window_id` has read every event
+    the X server sent it before this call, whichever of its windows (a box
+    too) they went to: the answer to a _NET_WM_PING, which Qt sends back as
+    it reads the ping, comes after them. Keys it has read are then queued
+    for its widgets, ahead of anything it reads later, a D-Bus call too."""
+    from Xlib import X, display, error, protocol
 
-    def __init__(self, server, window_id):
-        self._server = server
-        target = window_id
-        out = server.run("xprop", "-id", str(window_id), "_NET_WM_USER_TIME_WINDOW").decode()
-        if "window id #" in out:
-            target = int(out.rsplit("#", 1)[1].split(",")[0], 16)
-        self._process = subprocess.Popen(
-            ["xprop", "-spy", "-id", str(target), "_NET_WM_USER_TIME"], env=server.env(),
-            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-            start_new_session=True)
-        os.set_blocking(self._process.stdout.fileno(), False)
-        self._lines = 0
-        # xprop prints the value (or "not found") once before any change.
-        wait_until(lambda: self._read() > 0, "xprop to watch the window's user time")
+    connection = display.Display(server.display)
+    try:
+        root = connection.screen().root
+        root.change_attributes(event_mask=X.StructureNotifyMask | X.SubstructureNotifyMask)
+        protocols = connection.intern_atom("WM_PROTOCOLS")
+        ping = connection.intern_atom("_NET_WM_PING")
+        token = random.getrandbits(31)
+        window = connection.create_resource_object("window", window_id)
+        window.send_event(protocol.event.ClientMessage(
+            window=window, client_type=protocols, data=(32, [ping, token, window_id, 0, 0])),
+            event_mask=0, onerror=error.CatchError())
+        connection.flush()
 
-    def _read(self):
-        data = self._process.stdout.read()
-        if data:
-            self._lines += data.count(b"\n")
-        return self._lines
+        def answered():
+            while connection.pending_events():
+                event = connection.next_event()
+                if (event.type == X.ClientMessage and event.client_type == protocols
+                        and list(event.data[1][:2]) == [ping, token]):
+                    return True
+            return False
 
-    def presses(self):
-        return max(self._read() - 1, 0)
-
-    def wait_for(self, presses, timeout=DEFAULT_TIMEOUT):
-        try:
-            wait_until(lambda: self.presses() >= presses,
-                       f"the window to take {presses} presses", timeout)
-        except Timeout as error:
-            raise Timeout(f"it took {self.presses()}: {error}") from None
-
-    def close(self):
-        stop_process(self._process)
-        self._process.stdout.close()
+        wait_until(answered, f"the program of window {window_id:#x} to answer a ping after "
+                             "the input sent before it", timeout, interval=0.01)
+    finally:
+        connection.close()
 
