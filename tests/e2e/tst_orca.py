@@ -316,7 +316,7 @@ class OrcaTest(unittest.TestCase):
             self.assertEqual(heard(said, gloss), 1, said)
 
     def until(self, start, condition, what):
-        return self.desktop.wait_for_speech(start, condition, what, timeout=30)
+        return self.desktop.wait_for_speech(start, condition, what)
 
     def press(self, keys, condition, what):
         """Presses `keys` one by one and returns what Orca then says, once

@@ -167,19 +167,28 @@ class OrcaDesktop(Resources):
             raise Timeout(f"{error}; Orca said {self.speech()[start:]}") from None
 
     def quiet(self, settle=1.0, timeout=DEFAULT_TIMEOUT):
-        """Waits until Orca has said nothing new for `settle` seconds;
-        returns the number of utterances so far."""
+        """Waits until Orca has written nothing to its debug log, where it
+        notes every event and key it handles and not only what it says, for
+        `settle` seconds; returns the number of utterances so far. Orca
+        tells no one that it is done: this is the one wait on a time, and a
+        busy Orca is seen by its log, not only by its speech."""
         deadline = time.monotonic() + timeout
-        count = len(self.speech())
+        size = self._log_size()
         last_change = time.monotonic()
         while time.monotonic() < deadline:
             time.sleep(0.1)
-            now = len(self.speech())
-            if now != count:
-                count, last_change = now, time.monotonic()
+            now = self._log_size()
+            if now != size:
+                size, last_change = now, time.monotonic()
             elif time.monotonic() - last_change >= settle:
-                return count
-        return count
+                break
+        return len(self.speech())
+
+    def _log_size(self):
+        try:
+            return os.path.getsize(self.log_path)
+        except OSError:
+            return 0
 
     # Setting up
 
