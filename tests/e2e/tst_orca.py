@@ -72,10 +72,19 @@ LEAK_ROUNDS = 8
 
 
 def orcas_of_this_user():
-    """The Orcas this user runs that this process can see, by process id."""
+    """The Orcas this user runs in this process table, by process id: not
+    those of other tests, each in a table of its own, which pgrep sees too
+    and which may end at any time."""
     done = subprocess.run(["pgrep", "-u", str(os.getuid()), "-x", "orca"],
                           capture_output=True, text=True)
-    return done.stdout.split()
+    ours = os.readlink("/proc/self/ns/pid")
+
+    def in_this_table(pid):
+        try:
+            return os.readlink(f"/proc/{pid}/ns/pid") == ours
+        except OSError:  # it ended meanwhile
+            return False
+    return [pid for pid in done.stdout.split() if in_this_table(pid)]
 
 
 def files_of(home):
@@ -152,18 +161,20 @@ class OrcaTest(unittest.TestCase):
         self.run_in("ja_JP.UTF-8")
 
     def test_beside_the_users_own_orca(self):
-        """The user's own Orca, started as a session starts it, runs on its
-        desktop while a test's Orca reads the calculator on another; after,
-        it is the same process, its files are as they were, and it still
-        reads a window that comes up. Where this user already runs an Orca
-        of their own, that one is the user's, and it must be left running."""
+        """A user's own Orca runs on its desktop while a test's Orca reads
+        the calculator on another; after, it is the same process, its files
+        are as they were, and it still reads a window that comes up. Where
+        this user already runs an Orca of their own, that one is the user's,
+        and it must be left running. Else a stand-in plays it, in a process
+        table of its own too: Orca will not start while pgrep shows it
+        another Orca of its user, and pgrep sees those of every test that
+        runs at the same time, each in a table below this one."""
         self.words, self.locale = WORDS["C.UTF-8"], "C.UTF-8"
         log = tempfile.TemporaryFile()
         self.addCleanup(log.close)
         with contextlib.ExitStack() as stack:
             running = orcas_of_this_user()
-            users = None if running else stack.enter_context(
-                OrcaDesktop(self.locale, own_table=False))
+            users = None if running else stack.enter_context(OrcaDesktop(self.locale))
             before = running or files_of(users.home)
             with OrcaDesktop(self.locale) as desktop:
                 self.desktop = desktop

@@ -10,10 +10,10 @@ log line-buffered).
 
 Orca refuses to start while it sees another Orca of the same user (it
 asks pgrep), and its --replace would kill that one. So Orca runs in a
-process table of its own (processes.in_own_process_table): it neither sees
-nor is seen by the user's own Orca, another test's or one in a throwaway
-system, and any number of these desktops can run at once. `own_table=False`
-starts it as a user's session does, for the test that plays the user's own.
+process table of its own (processes.in_own_process_table): it sees neither
+the user's own Orca nor another test's nor one in a throwaway system, so it
+waits for none and replaces none, and any number of these desktops can run
+at once. (An Orca outside sees it through pgrep, but looks only as it starts.)
 """
 
 import functools
@@ -86,10 +86,9 @@ class OrcaDesktop(Resources):
     """Use as a context manager. `start(args, locale)` runs a program on the
     desktop; `speech()` is what Orca has said so far."""
 
-    def __init__(self, locale, own_table=True):
+    def __init__(self, locale):
         super().__init__()
         self.locale = locale
-        self.own_table = own_table
         self.orca = None
         self._orca_output = None
         self.server = self.buses = None
@@ -228,9 +227,7 @@ class OrcaDesktop(Resources):
         self.log_path = os.path.join(self.home, "orca-debug.out")
         open(self.log_path, "w").close()
         self._orca_output = os.path.join(self.home, "orca-output.txt")
-        command = [orca_interpreter(), WRAPPER, self.log_path]
-        if self.own_table:
-            command = in_own_process_table(command)
+        command = in_own_process_table([orca_interpreter(), WRAPPER, self.log_path])
         with open(self._orca_output, "wb") as output:
             self.orca = self._start("Orca", command, log=output)
         self._witness("Orca", self.describe)
