@@ -1,21 +1,29 @@
 // A long session at the real window (offscreen): random clicks and typing,
 // seeded. After each event no box is left open and the registers hold what
-// they may hold; after the warm-up, resident memory grows by less than a
-// megabyte (unless --no-memory-rule: under the address sanitizer freed memory
-// sits in quarantine). Prints its figures; exits non-zero on the first broken
-// rule.
+// they may hold; over the second half of the run the heap stops growing
+// (heap_curve.h; unless --no-memory-rule: under the address sanitizer freed
+// memory sits in quarantine). Prints its figures; exits non-zero on the first
+// broken rule.
 //
-//   soak_window [EVENTS] [--no-memory-rule]
+//   soak_window [EVENTS] [--no-memory-rule] [--curve] [--keep-pixmap-cache]
+//               [--leak-per-box BYTES]
+//
+// --curve prints each sample; --keep-pixmap-cache leaves Qt's pixmap cache
+// its own limit, to watch it fill; --leak-per-box plants a leak, for the test
+// that the rule catches one (docs/testing.md, "Soak").
 #include <QApplication>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <random>
 #include <string>
 
 #include "calc/runtime/cp932.h"
+#include "heap_curve.h"
 #include "window_target.h"
 
 namespace {
@@ -39,20 +47,42 @@ int Fail(long event, const char* what) {
   return 1;
 }
 
+bool HasOption(int argc, char** argv, const char* option) {
+  for (int i = 2; i < argc; ++i)
+    if (std::strcmp(argv[i], option) == 0) return true;
+  return false;
+}
+
+std::size_t OptionValue(int argc, char** argv, const char* option) {
+  for (int i = 2; i + 1 < argc; ++i)
+    if (std::strcmp(argv[i], option) == 0) return std::strtoul(argv[i + 1], nullptr, 10);
+  return 0;
+}
+
+// The planted leak: blocks chained to one another, held to the end.
+void* leaked = nullptr;
+void Leak(std::size_t bytes) {
+  void** block = static_cast<void**>(std::malloc(std::max(bytes, sizeof(void*))));
+  *block = leaked;
+  leaked = block;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const long events = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 1000000;
-  const bool memory_rule = !(argc > 2 && std::string(argv[2]) == "--no-memory-rule");
-  const long warm_up = events / 10;
+  const bool memory_rule = !HasOption(argc, argv, "--no-memory-rule");
+  const bool print_curve = HasOption(argc, argv, "--curve");
+  const bool keep_pixmap_cache = HasOption(argc, argv, "--keep-pixmap-cache");
+  const std::size_t planted_leak = OptionValue(argc, argv, "--leak-per-box");
   long notices = 0, errors = 0;
-  replay::WindowTarget target(argc, argv,
-                              [&](calc::BoxKind kind, const std::string&) {
-                                ++(kind == calc::BoxKind::Notice ? notices : errors);
-                              });
+  replay::WindowTarget target(argc, argv, [&](calc::BoxKind kind, const std::string&) {
+    ++(kind == calc::BoxKind::Notice ? notices : errors);
+    if (planted_leak > 0) Leak(planted_leak);
+  });
   std::mt19937_64 rng(20261214);
-  long resident_after_warm_up = 0;
-  long peak = 0;
+  soak::HeapCurve curve(events, keep_pixmap_cache);
+  const long resident_start = ResidentKilobytes();
   for (long i = 0; i < events; ++i) {
     if (rng() % 16 == 0) {
       target.Type(calc::Cp932FromUtf8(kTyped[rng() % std::size(kTyped)]));
@@ -67,15 +97,20 @@ int main(int argc, char** argv) {
         c.PendingOp != 4)
       return Fail(i, "PendingOp is no operation code");
     if (c.PointState != 0 && c.PointState != 1) return Fail(i, "PointState is neither 0 nor 1");
-    if (i + 1 == warm_up) resident_after_warm_up = ResidentKilobytes();
-    if (i >= warm_up && i % 1000 == 0) peak = std::max(peak, ResidentKilobytes());
+    if (curve.Due(i + 1)) {
+      const soak::HeapSample& s = curve.Take(i + 1, errors, ResidentKilobytes());
+      if (print_curve)
+        std::printf("soak: curve: event %ld, %ld error boxes, heap %zu B, resident %ld kB\n",
+                    s.event, s.error_boxes, s.heap, s.resident);
+    }
   }
-  const long resident_end = ResidentKilobytes();
-  peak = std::max(peak, resident_end);
-  std::printf("soak: %ld events, %ld notices, %ld error boxes; resident %ld kB after warm-up, "
-              "%ld kB at the end, %ld kB at most: grew %ld kB\n",
-              events, notices, errors, resident_after_warm_up, resident_end, peak,
-              peak - resident_after_warm_up);
-  if (memory_rule && peak - resident_after_warm_up >= 1024) return Fail(events, "resident memory grew by 1 MB or more");
+  const soak::HeapVerdict v = curve.Verdict();
+  std::printf("soak: %ld events, %ld notices, %ld error boxes; heap %zu B over the sixth tenth, "
+              "%zu B over the last (floors): grew %lld B in %ld error boxes, %lld B allowed; "
+              "resident %ld kB at the start, %ld kB at most, %ld kB at the end\n",
+              events, notices, errors, v.middle_floor, v.end_floor, v.growth, v.boxes_between,
+              v.allowed, resident_start, v.largest_resident, ResidentKilobytes());
+  if (memory_rule && !v.Holds())
+    return Fail(events, "the heap kept growing over the second half of the run");
   return 0;
 }

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+// The soak's heap curve: a hundred samples of the bytes the process holds
+// from malloc (heap_counter.h), and the memory rule read from them.
+//
+// Qt's pixmap cache is kept empty for it (a limit of 0): from Qt 6.8 on, each
+// error box's icon is scaled anew into that cache under a key of its own, so
+// the cache fills to its limit, 10,240 kB of pixmaps, and then gives back the
+// oldest: a cache filling up, not a leak (docs/testing.md, "Soak").
+namespace soak {
+
+struct HeapSample {
+  long event = 0;
+  long error_boxes = 0;
+  std::size_t heap = 0;  // bytes
+  long resident = 0;     // kB
+};
+
+struct HeapVerdict {
+  std::size_t middle_floor = 0;  // lowest sample over the sixth tenth of the run
+  std::size_t end_floor = 0;     // lowest sample over its last tenth
+  long long growth = 0;          // end_floor - middle_floor
+  long boxes_between = 0;        // error boxes from the middle of one tenth to the other's
+  long long allowed = 0;         // kBytesPerBox for each of them
+  long largest_resident = 0;
+  bool Holds() const { return growth < allowed; }
+};
+
+// A leak grows the floor by at least one block, 24 usable bytes, per box; the
+// floor of a run without one moves by 1 to 4 bytes a box (docs/figures.md).
+inline constexpr long long kBytesPerBox = 8;
+
+class HeapCurve {
+ public:
+  // Keeps Qt's pixmap cache empty unless keep_pixmap_cache.
+  HeapCurve(long events, bool keep_pixmap_cache);
+  bool Due(long events_played) const;
+  const HeapSample& Take(long events_played, long error_boxes, long resident_kb);
+  HeapVerdict Verdict() const;
+
+ private:
+  long events_;
+  long every_;
+  std::vector<HeapSample> samples_;
+};
+
+}  // namespace soak
