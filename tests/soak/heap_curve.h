@@ -7,9 +7,9 @@
 // from malloc (heap_counter.h), and the memory rule read from them.
 //
 // Qt's pixmap cache is kept empty for it (a limit of 0): from Qt 6.8 on, each
-// error box's icon is scaled anew into that cache under a key of its own, so
-// the cache fills to its limit, 10,240 kB of pixmaps, and then gives back the
-// oldest: a cache filling up, not a leak (docs/testing.md, "Soak").
+// error box's icon is scaled anew into that cache, which fills to its limit,
+// 10,240 kB of pixmaps, over 15,000 events: a cache filling up, not a leak
+// (docs/testing.md, "Soak").
 namespace soak {
 
 struct HeapSample {
@@ -29,8 +29,8 @@ struct HeapVerdict {
   bool Holds() const { return growth < allowed; }
 };
 
-// A leak grows the floor by at least one block, 24 usable bytes, per box; the
-// floor of a run without one moves by 1 to 4 bytes a box (docs/figures.md).
+// A leak grows the floor by at least one block, 24 usable bytes, per box; a
+// run without one moves it by 2 to 7 kB in all (docs/figures.md, "Soak memory").
 inline constexpr long long kBytesPerBox = 8;
 
 class HeapCurve {

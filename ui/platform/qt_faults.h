@@ -30,3 +30,7 @@ inline constexpr bool kQtLoadsEglForTheTitleBar = QT_VERSION < QT_VERSION_CHECK(
 // undo or a redo with its selection or its caret outside the text, which Qt 6.4,
 // 6.8 and 6.11 all do (TEdit::KeepSelectionInTheText; ui.tst_edit,
 // undoAndRedoGiveBackOnlyHeldTexts, fails without it on each).
+
+// Not worked around, as it is bounded: from Qt 6.8 on, each error box scales
+// its icon anew into QPixmapCache, never found there again, up to the cache's
+// limit (docs/testing.md, "Soak").
