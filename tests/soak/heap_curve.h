@@ -33,6 +33,10 @@ struct HeapVerdict {
 // run without one moves it by 2 to 7 kB in all (docs/figures.md, "Soak memory").
 inline constexpr long long kBytesPerBox = 8;
 
+// Shorter runs play too few boxes for that allowance to clear those 2 to 7 kB
+// (4,000 events: 1,480 bytes allowed): the rule is not read there.
+inline constexpr long kFewestEventsForTheRule = 20000;
+
 class HeapCurve {
  public:
   // Keeps Qt's pixmap cache empty unless keep_pixmap_cache.

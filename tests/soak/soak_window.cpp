@@ -110,7 +110,9 @@ int main(int argc, char** argv) {
               "resident %ld kB at the start, %ld kB at most, %ld kB at the end\n",
               events, notices, errors, v.middle_floor, v.end_floor, v.growth, v.boxes_between,
               v.allowed, resident_start, v.largest_resident, ResidentKilobytes());
-  if (memory_rule && !v.Holds())
+  if (memory_rule && events < soak::kFewestEventsForTheRule)
+    std::printf("soak: no memory rule under %ld events\n", soak::kFewestEventsForTheRule);
+  else if (memory_rule && !v.Holds())
     return Fail(events, "the heap kept growing over the second half of the run");
   return 0;
 }
