@@ -15,7 +15,7 @@ import shutil
 import subprocess
 import time
 
-from harness.processes import stop_process
+from harness.processes import end_with_parent, stop_process
 from harness.resources import Resources
 from harness.session_bus import SessionBus
 from harness.waiting import DEFAULT_TIMEOUT, Timeout
@@ -64,7 +64,7 @@ class AccessibilityBuses(Resources):
         self._launcher = subprocess.Popen(
             [BUS_LAUNCHER, "--launch-immediately"], env=self._env_for_launcher(),
             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-            stderr=subprocess.DEVNULL, start_new_session=True)
+            stderr=subprocess.DEVNULL, start_new_session=True, preexec_fn=end_with_parent)
         self._at_exit(stop_process, self._launcher)
         self._wait_for_accessibility_bus()
 

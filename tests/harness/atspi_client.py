@@ -11,7 +11,7 @@ import subprocess
 import time
 
 from harness.image import Geometry
-from harness.processes import stop_process
+from harness.processes import end_with_parent, stop_process
 from harness.waiting import DEFAULT_TIMEOUT, log_tail, wait_until, witness
 
 # Set by connect(): the Atspi module and GLib.
@@ -145,7 +145,7 @@ class Calculator:
         self.server, self.timeout = server, timeout
         self.process = subprocess.Popen([executable], env=env, stdin=subprocess.DEVNULL,
                                         stdout=log, stderr=subprocess.STDOUT,
-                                        start_new_session=True)
+                                        start_new_session=True, preexec_fn=end_with_parent)
         self.application = None
         self._log = log
         self._witness = witness("the calculator", self.describe)

@@ -15,7 +15,7 @@ import subprocess
 import sys
 import time
 
-from harness.processes import Programs, stop_process
+from harness.processes import Programs, end_with_parent, stop_process
 from harness.resources import Resources
 from harness.waiting import DEFAULT_TIMEOUT, log_tail, wait_until
 
@@ -54,7 +54,7 @@ class Compositor(Resources):
         with open(self.log_path, "wb") as log:
             self._process = subprocess.Popen(args, env=env, stdin=subprocess.DEVNULL,
                                              stdout=log, stderr=subprocess.STDOUT,
-                                             start_new_session=True)
+                                             start_new_session=True, preexec_fn=end_with_parent)
         self._at_exit(stop_process, self._process)
         self._at_exit(self._programs.stop_all)
         self._witness(self.name, lambda: f"its log ({self.log_path}), the last lines:\n"

@@ -26,7 +26,7 @@ import tempfile
 import time
 
 from harness.a11y_buses import AccessibilityBuses, missing_tools as missing_bus_tools
-from harness.processes import NoProcessTable, Programs, in_own_process_table
+from harness.processes import NoProcessTable, Programs, in_own_process_table, killed_with_parent
 from harness.resources import Resources
 from harness.waiting import DEFAULT_TIMEOUT, Timeout, log_tail, wait_until
 from harness.x_server import XServer
@@ -229,7 +229,7 @@ class OrcaDesktop(Resources):
         self._orca_output = os.path.join(self.home, "orca-output.txt")
         command = in_own_process_table([orca_interpreter(), WRAPPER, self.log_path])
         with open(self._orca_output, "wb") as output:
-            self.orca = self._start("Orca", command, log=output)
+            self.orca = self._start("Orca", command, log=output, preexec_fn=killed_with_parent)
         self._witness("Orca", self.describe)
 
         # Orca greets the user once it listens to the desktop.

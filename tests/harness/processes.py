@@ -13,11 +13,18 @@ import time
 from harness.waiting import DEFAULT_TIMEOUT, Timeout
 
 
-def end_with_parent():
+def end_with_parent(signal_number=signal.SIGTERM):
     """In a child before exec: the child gets SIGTERM when its parent ends,
     however it ends (killed by a test runner's time limit too)."""
     pr_set_pdeathsig = 1
-    ctypes.CDLL(None, use_errno=True).prctl(pr_set_pdeathsig, signal.SIGTERM)
+    ctypes.CDLL(None, use_errno=True).prctl(pr_set_pdeathsig, signal_number)
+
+
+def killed_with_parent():
+    """end_with_parent for a process table of its own: unshare ignores
+    SIGTERM while it waits for its child, SIGKILL ends it and, through
+    --kill-child, everything in the table."""
+    end_with_parent(signal.SIGKILL)
 
 
 def stop_process(process, grace=5.0):
@@ -45,6 +52,7 @@ class Programs:
 
     def start(self, args, env, log=subprocess.DEVNULL, **options):
         """Starts `args` with its output and errors to `log`."""
+        options.setdefault("preexec_fn", end_with_parent)
         process = subprocess.Popen(args, env=env, stdin=subprocess.DEVNULL, stdout=log,
                                    stderr=subprocess.STDOUT, start_new_session=True, **options)
         self._processes.append(process)
@@ -72,7 +80,7 @@ def start_reporting(command, what, report, ended=RuntimeError, **options):
     try:
         process = subprocess.Popen(
             command(write_end), pass_fds=(write_end,), stdin=subprocess.DEVNULL,
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True,
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True, preexec_fn=end_with_parent,
             **options)
         os.close(write_end)
         write_end = None
@@ -103,9 +111,10 @@ class NoProcessTable(RuntimeError):
 
 def in_own_process_table(args):
     """`args` run in a PID namespace of their own, with a /proc that shows
-    only them: they neither see nor are seen by any other process of the
-    user's (pgrep finds only what they started). Ending the returned
-    command (the group's SIGTERM) kills everything in it. A user other than
+    only them: they see no other process of the user's (pgrep finds only
+    what they started), though those outside see them. Ending the returned
+    command's process group kills everything in it; start it with
+    killed_with_parent so that it ends with a test that is killed. A user other than
     root gets a user namespace that maps only their own ids."""
     if shutil.which("unshare") is None:
         raise NoProcessTable("unshare (util-linux) is not installed")

@@ -2,7 +2,7 @@
 
 import os
 
-from harness.processes import end_with_parent, start_reporting, stop_process
+from harness.processes import start_reporting, stop_process
 
 # The private session bus's configuration: no activatable services, so that
 # nothing outlives the bus.
@@ -28,7 +28,7 @@ class SessionBus:
         self._process, self.address = start_reporting(
             lambda fd: ["dbus-daemon", config, "--nofork", "--nopidfile",
                         f"--print-address={fd}"],
-            "dbus-daemon", "address", preexec_fn=end_with_parent)
+            "dbus-daemon", "address")
         return self
 
     def __exit__(self, *exc):
