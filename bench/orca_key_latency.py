@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """The time from a key press to the display's change, with the real Orca
 listening for keys: Orca idle, and Orca busy speaking (its "where am I" key,
 which reads the focused display aloud, pressed just before).

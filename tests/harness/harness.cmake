@@ -1,4 +1,9 @@
 # How a test reaches the test harness (tests/harness, a Python package).
+# Debian's interpreter where there is one: the harness's modules (python3-gi,
+# python3-xlib, python3-pil) are Debian's packages, installed for it alone.
+if(NOT DEFINED Python3_EXECUTABLE AND EXISTS /usr/bin/python3)
+  set(Python3_EXECUTABLE /usr/bin/python3)
+endif()
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 cmake_path(GET CMAKE_CURRENT_LIST_DIR PARENT_PATH DENTAKU_TEST_HARNESS_PATH)  # tests/
 

@@ -16,7 +16,10 @@ class SessionBus:
     through the X server (dbus-launch --autolaunch, with dbus-x11 installed):
     a window on the test's display, and a daemon that outlives the test.
     `config`: the bus's configuration file; None for the machine's session
-    configuration, with its activatable services."""
+    configuration, with its activatable services.
+    Not dbus-run-session: it lends a bus to one command for that command's
+    life. Not python3-dbusmock's bus: its daemon forks away and outlives a
+    test that is killed."""
 
     def __init__(self, config=SESSION_BUS_CONFIG):
         self.config = config

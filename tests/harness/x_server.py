@@ -2,12 +2,11 @@
 
 Starts Xvfb on a free display number of its own, with a private
 D-Bus session bus beside it, runs programs on it, finds their windows, sends
-real input through XTEST (xdotool), reads the clipboard (xclip) and captures
-window contents (xwd). Every wait is bounded (waiting.py); a failed one
+real input through XTEST (xdotool), reads the clipboard (xclip) and takes
+pictures of the screen. Every wait is bounded (waiting.py); a failed one
 shows the server's windows and a screenshot of its screen.
 
-Only the Python standard library, python3-xlib, Debian's X tools and dbus-daemon
-are used.
+Uses Debian's X tools, dbus-daemon, python3-xlib and python3-pil.
 """
 
 import os
@@ -15,13 +14,20 @@ import random
 import shutil
 import subprocess
 
+import Xlib.display
+import Xlib.error
+import Xlib.protocol.event
+import Xlib.X
+import Xlib.Xatom
+
 from harness.image import Geometry, Image
 from harness.processes import Programs, start_reporting, stop_process
 from harness.resources import Resources
 from harness.session_bus import SessionBus
 from harness.waiting import DEFAULT_TIMEOUT, output_path, wait_until
 
-TOOLS = ("Xvfb", "xdotool", "xclip", "xwininfo", "xwd", "xlogo", "xprop", "dbus-daemon")
+# xwininfo and xprop for the tests and atspi_client that call them.
+TOOLS = ("Xvfb", "xdotool", "xclip", "xwininfo", "xlogo", "xprop", "dbus-daemon")
 
 
 def missing_tools():
@@ -49,6 +55,7 @@ class XServer(Resources):
         self._programs = Programs()
         self._runtime_dir = None
         self._bus = None
+        self._connection = None
         self.display = None
 
     def _set_up(self):
@@ -57,7 +64,9 @@ class XServer(Resources):
         # A display number of our own choosing, at random and far from the
         # low ones: an Xvfb that takes the number another is just giving up
         # can lose its socket to the other's clean-up. A number in use makes
-        # Xvfb end at once; then another is tried.
+        # Xvfb end at once; then another is tried. (xvfb-run -a and
+        # xvfbwrapper take the lowest number whose lock file is gone, and
+        # xvfbwrapper waits a fixed time where -displayfd says "ready".)
         tried = []
         for attempt in range(ATTEMPTS):
             tried.append(random.randrange(*DISPLAYS))
@@ -79,7 +88,7 @@ class XServer(Resources):
         it is ready; XvfbEnded when it ends first (the number is taken)."""
         # -noreset: an X server resets when its last client leaves, and the
         # reset drops every client it has accepted but not yet set up. The
-        # tests' polling clients (xwininfo, xprop) leave all the time; a
+        # tests' short-lived clients (xdotool, xclip) leave all the time; a
         # program connecting just then would get "could not connect to display".
         process, number = start_reporting(
             lambda fd: ["Xvfb", f":{display}", "-displayfd", str(fd), "-screen", "0",
@@ -92,11 +101,10 @@ class XServer(Resources):
 
     def describe(self):
         """Its named windows, and where a screenshot of its screen was saved."""
-        tree = self.run("xwininfo", "-root", "-tree").decode(errors="replace")
-        named = [line.strip() for line in tree.splitlines()
-                 if line.strip().startswith("0x") and '"' in line]
+        named = [f'{window_id:#x} "{name}" {self.geometry(window_id) or "not viewable"}'
+                 for window_id, name in self.top_level_windows() if name]
         shot = output_path("screen", ".png")
-        Image.from_xwd(self.run("xwd", "-silent", "-root")).write_png(shot)
+        Image.grab(self.display).write_png(shot)
         return "windows: " + ("\n  ".join([""] + named) if named else "none") + \
             f"\nscreenshot: {shot}"
 
@@ -129,23 +137,34 @@ class XServer(Resources):
         """Starts a program on this display; it is stopped with the server."""
         return self._programs.start(args, self.env(), log)
 
-    # Windows
+    # Windows, read over a connection of the harness's own (python3-xlib)
+
+    def _x(self):
+        """The harness's connection to the server, opened at first use: a
+        server whose only clients are the programs under test still sees
+        them come and go as they would without it."""
+        if self._connection is None:
+            self._connection = Xlib.display.Display(self.display)
+            self._at_exit(self._connection.close)
+        return self._connection
+
+    def _property(self, window, name, kind=Xlib.X.AnyPropertyType):
+        """The window's property `name` (its value), or None where it has none."""
+        x = self._x()
+        found = window.get_full_property(x.intern_atom(name), kind)
+        return None if found is None else found.value
 
     def top_level_windows(self):
-        """(id, name) of the root window's children, names as xwininfo
-        reads them (the UTF-8 _NET_WM_NAME first)."""
-        out = self.run("xwininfo", "-root", "-children").decode(errors="replace")
+        """(id, name) of the root window's children, their names as a window
+        manager reads them: the UTF-8 _NET_WM_NAME first, else WM_NAME. A
+        window that went away meanwhile is left out."""
         windows = []
-        for line in out.splitlines():
-            line = line.strip()
-            if not line.startswith("0x"):
+        for window in self._x().screen().root.query_tree().children:
+            try:
+                name = self._property(window, "_NET_WM_NAME") or self._property(window, "WM_NAME")
+            except Xlib.error.XError:
                 continue
-            window_id, _, rest = line.partition(" ")
-            if rest.startswith('"'):
-                name = rest[1:rest.index('":', 1)] if '":' in rest else rest[1:]
-            else:
-                name = None
-            windows.append((int(window_id, 16), name))
+            windows.append((window.id, None if name is None else name.decode(errors="replace")))
         return windows
 
     def windows_of(self, pid):
@@ -156,28 +175,27 @@ class XServer(Resources):
 
     def window_pid(self, window_id):
         try:
-            out = self.run("xprop", "-id", str(window_id), "_NET_WM_PID").decode()
-        except RuntimeError:
+            value = self._property(self._x().create_resource_object("window", window_id),
+                                   "_NET_WM_PID", Xlib.Xatom.CARDINAL)
+        except Xlib.error.XError:
             return None  # gone meanwhile
-        _, sep, value = out.partition(" = ")
-        return int(value) if sep and value.strip().isdigit() else None
+        return int(value[0]) if value else None
 
     def geometry(self, window_id):
-        """The window's Geometry, or None once it is gone or not viewable."""
+        """The window's Geometry on the screen, or None once it is gone or not
+        viewable."""
+        x = self._x()
+        window = x.create_resource_object("window", window_id)
         try:
-            out = self.run("xwininfo", "-id", str(window_id)).decode(errors="replace")
-        except RuntimeError:
+            if window.get_attributes().map_state != Xlib.X.IsViewable:
+                return None
+            size = window.get_geometry()
+            # The outer corner, border included, as xwininfo gives it.
+            origin = x.screen().root.translate_coords(window, -size.border_width,
+                                                      -size.border_width)
+        except Xlib.error.XError:
             return None
-        fields = {}
-        for line in out.splitlines():
-            key, sep, value = line.strip().partition(":")
-            if sep:
-                fields[key.strip()] = value.strip()
-        if fields.get("Map State") != "IsViewable":
-            return None
-        return Geometry(int(fields["Absolute upper-left X"]),
-                        int(fields["Absolute upper-left Y"]),
-                        int(fields["Width"]), int(fields["Height"]))
+        return Geometry(origin.x, origin.y, size.width, size.height)
 
     def visible_windows(self, name):
         """[(id, Geometry)] of the viewable top-level windows called `name`."""
@@ -201,7 +219,11 @@ class XServer(Resources):
                    f'the window "{name}" to close', timeout)
 
     def capture(self, window_id):
-        return Image.from_xwd(self.run("xwd", "-silent", "-id", str(window_id)))
+        """What the screen shows where the window is."""
+        geometry = self.geometry(window_id)
+        if geometry is None:
+            raise RuntimeError(f"window {window_id:#x} is gone or not viewable")
+        return Image.grab(self.display, geometry)
 
     # Input through XTEST, as a user's
 
@@ -238,25 +260,24 @@ def handled_all(server, window_id, timeout=DEFAULT_TIMEOUT):
     too) they went to: the answer to a _NET_WM_PING, which Qt sends back as
     it reads the ping, comes after them. Keys it has read are then queued
     for its widgets, ahead of anything it reads later, a D-Bus call too."""
-    from Xlib import X, display, error, protocol
-
-    connection = display.Display(server.display)
+    connection = Xlib.display.Display(server.display)
     try:
         root = connection.screen().root
-        root.change_attributes(event_mask=X.StructureNotifyMask | X.SubstructureNotifyMask)
+        root.change_attributes(
+            event_mask=Xlib.X.StructureNotifyMask | Xlib.X.SubstructureNotifyMask)
         protocols = connection.intern_atom("WM_PROTOCOLS")
         ping = connection.intern_atom("_NET_WM_PING")
         token = random.getrandbits(31)
         window = connection.create_resource_object("window", window_id)
-        window.send_event(protocol.event.ClientMessage(
+        window.send_event(Xlib.protocol.event.ClientMessage(
             window=window, client_type=protocols, data=(32, [ping, token, window_id, 0, 0])),
-            event_mask=0, onerror=error.CatchError())
+            event_mask=0, onerror=Xlib.error.CatchError())
         connection.flush()
 
         def answered():
             while connection.pending_events():
                 event = connection.next_event()
-                if (event.type == X.ClientMessage and event.client_type == protocols
+                if (event.type == Xlib.X.ClientMessage and event.client_type == protocols
                         and list(event.data[1][:2]) == [ping, token]):
                     return True
             return False
