@@ -3,34 +3,41 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cstdlib>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <type_traits>
 
 namespace startup {
 namespace {
 
-// The value of `"key": ` in a JSON line: its text up to the next ',' or '}'
-// (a number, null, or a string with its quotes), the first one in the line.
-std::string Value(const std::string& line, const std::string& key) {
-  const std::string marker = "\"" + key + "\": ";
-  const size_t start = line.find(marker);
-  if (start == std::string::npos) return {};
-  const size_t begin = start + marker.size();
-  if (line.compare(begin, 1, "\"") == 0) {
-    size_t end = begin + 1;
-    while (end < line.size() && line[end] != '"') end += line[end] == '\\' ? 2 : 1;
-    return line.substr(begin, end + 1 - begin);
-  }
-  return line.substr(begin, line.find_first_of(",}", begin) - begin);
+// One line of `swaymsg -m -r` (one JSON event a line), or a discarded value
+// for a line that is no JSON object.
+nlohmann::json Event(const std::string& line) {
+  nlohmann::json event = nlohmann::json::parse(line, nullptr, /*allow_exceptions=*/false);
+  return event.is_object() ? event : nlohmann::json(nlohmann::json::value_t::discarded);
 }
 
-// `text` as a JSON string, quotes included.
-std::string Quoted(const std::string& text) {
-  std::string quoted = "\"";
-  for (char c : text) {
-    if (c == '"' || c == '\\') quoted += '\\';
-    quoted += c;
+// The member `key` of `object` where it is of the type asked for, else
+// `otherwise`.
+template <typename T>
+T Member(const nlohmann::json& object, const char* key, T otherwise) {
+  const auto found = object.find(key);
+  if (found == object.end()) return otherwise;
+  if constexpr (std::is_same_v<T, std::string>) {
+    return found->is_string() ? found->template get<T>() : otherwise;
+  } else if constexpr (std::is_same_v<T, bool>) {
+    return found->is_boolean() ? found->template get<T>() : otherwise;
+  } else {
+    return found->is_number_integer() ? found->template get<T>() : otherwise;
   }
-  return quoted + "\"";
+}
+
+// Whether the text ends with the first tick of a subscription.
+bool Subscribed(const std::string& said) {
+  if (said.empty() || said.back() != '\n') return false;
+  const size_t start = said.rfind('\n', said.size() - 2);
+  const nlohmann::json event = Event(said.substr(start == std::string::npos ? 0 : start + 1));
+  return !event.is_discarded() && Member(event, "first", false);
 }
 
 }  // namespace
@@ -47,9 +54,7 @@ SwayScreen::SwayScreen() : socket_(WaylandSocketPath()) {
   Listen(fds[0]);
   std::string said;
   const bool subscribed =
-      ReadUntil(fds[0], Clock::now() + std::chrono::seconds(20), &said, [](const std::string& s) {
-        return s.find("\"first\": true") != std::string::npos && s.back() == '\n';
-      });
+      ReadUntil(fds[0], Clock::now() + std::chrono::seconds(20), &said, Subscribed);
   if (!subscribed) {
     Stop(swaymsg_);
     Fail("swaymsg could not subscribe to sway's window events: " + said);
@@ -68,12 +73,16 @@ std::vector<std::string> SwayScreen::Environment() const {
 std::optional<Clock::time_point> SwayScreen::Shown(const std::string& line, pid_t pid,
                                                    const std::string& title) {
   const auto now = Clock::now();
-  // The container's own keys come first: a view has no child nodes.
-  if (Value(line, "pid") != std::to_string(pid)) return std::nullopt;
-  const long id = std::atol(Value(line, "id").c_str());
-  if (Value(line, "change") == "\"new\"") mapped_.emplace(id, now);
+  const nlohmann::json event = Event(line);
+  if (event.is_discarded() || !event.contains("container")) return std::nullopt;
+  const nlohmann::json& container = event["container"];
+  if (Member(container, "pid", pid_t{-1}) != pid) return std::nullopt;
+  const long id = Member(container, "id", -1L);
+  if (Member(event, "change", std::string()) == "new") mapped_.emplace(id, now);
   const auto mapped = mapped_.find(id);
-  if (mapped != mapped_.end() && Value(line, "name") == Quoted(title)) return mapped->second;
+  if (mapped != mapped_.end() && Member(container, "name", std::string()) == title) {
+    return mapped->second;
+  }
   return std::nullopt;
 }
 

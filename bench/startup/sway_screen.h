@@ -13,7 +13,7 @@ namespace startup {
 //
 // The programs, with a runtime folder of theirs, reach sway's socket by its
 // path. A window is shown when sway maps it, as its IPC (SWAYSOCK) reports to
-// `swaymsg -m -t subscribe` (one JSON event a line): the "new" window event
+// `swaymsg -m -r -t subscribe` (one JSON event a line, read by nlohmann-json): the "new" window event
 // of a container of the program's process, once that container carries the
 // title (sway reports the title in an event of its own right after "new").
 class SwayScreen : public NestedWaylandScreen {
