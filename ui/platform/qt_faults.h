@@ -33,8 +33,9 @@ inline constexpr bool kQtLoadsEglForTheTitleBar = QT_VERSION < QT_VERSION_CHECK(
 //   48 speaks it as a mnemonic, "r" (accessible_button.h; ui.tst_accessible_keys
 //   and its .without_workarounds run).
 // - the bridge's log: a warning for every question about an object that is
-//   gone, hundreds for each closed box under Orca (quiet_bridge_misses.h;
-//   ui.tst_bridge_log and its .without_workarounds run).
+//   gone, hundreds for each closed box under Orca, from Qt 6.8 (Qt 6.4 logs
+//   it as a hidden debug message) (quiet_bridge_misses.h; ui.tst_bridge_log
+//   and its .without_workarounds run; e2e.accessibility on Qt 6.8).
 
 // Kept on every Qt, in the class library: a line edit that comes out of an
 // undo or a redo with its selection or its caret outside the text, which Qt 6.4,
