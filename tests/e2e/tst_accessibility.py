@@ -61,12 +61,13 @@ class Session:
     """One run of the calculator under `locale`, with the focus events that
     AT-SPI reported since it started."""
 
-    def __init__(self, server, buses, executable, locale, log):
+    def __init__(self, server, buses, executable, locale, log, extra_env=None):
         self.server, self.locale = server, locale
         env = buses.env(server.env())
         for name in ("LANGUAGE", "LC_MESSAGES", "LANG"):
             env.pop(name, None)
         env["LC_ALL"] = locale
+        env.update(extra_env or {})
         self.process = subprocess.Popen(
             [executable], env=env, stdin=subprocess.DEVNULL, stdout=log,
             stderr=subprocess.STDOUT, start_new_session=True)
@@ -157,10 +158,10 @@ class AccessibilityTest(unittest.TestCase):
         cls.log.close()
 
     @contextlib.contextmanager
-    def running_in(self, locale):
+    def running_in(self, locale, extra_env=None):
         """The calculator under `locale`, stopped when the block ends, so
         that the next one is alone on the screen even after a failure."""
-        session = Session(self.server, self.buses, self.executable, locale, self.log)
+        session = Session(self.server, self.buses, self.executable, locale, self.log, extra_env)
         try:
             yield session
         finally:
@@ -209,6 +210,15 @@ class AccessibilityTest(unittest.TestCase):
             for offset in (0, 1):
                 _, start, end = Atspi.Text.get_attribute_run(display, offset, False)
                 self.assertEqual((start, end), (0, 2), f"the run at {offset}")
+            # No key offers a key binding of its actions, the focused "2",
+            # drawn as the default button, among them: a screen reader would
+            # read one as the key's mnemonic.
+            for caption in ["+", "-", "×", "÷", "=", "AC", ".", *"0123456789"]:
+                key = controls[expected[caption]]
+                bindings = [Atspi.Action.get_key_binding(key, i)
+                            for i in range(Atspi.Action.get_n_actions(key))]
+                self.assertTrue(bindings, caption)
+                self.assertEqual(bindings, [""] * len(bindings), caption)
             # The focus stays on the key: the new text is announced from the
             # window's hidden status bar, nowhere on the screen.
             notification = wait_for(
@@ -268,7 +278,8 @@ class AccessibilityTest(unittest.TestCase):
                 self.assertEqual(alert.get_description(),
                                  expected_description(alert, NOTICE_AFTER_EQUALS,
                                                       NOTICE_GLOSS[locale]))
-                texts = [n.get_name() for n in descendants(alert)]
+                descendants_read = descendants(alert)
+                texts = [n.get_name() for n in descendants_read]
                 self.assertEqual(texts.count(NOTICE_AFTER_EQUALS), 1, texts)
                 self.assertIn(NOTICE_OK, texts)
                 TABLE.append((locale, "notice", alert.get_role_name(), alert.get_name(),
@@ -277,6 +288,16 @@ class AccessibilityTest(unittest.TestCase):
                 names = EXPECTED[locale]
                 session.focus_moves_to(names["="], lambda: self.server.keys("Return"))
                 wait_for(lambda: not session.alerts(), "the notice to go")
+                # A screen reader goes on asking about the closed notice's
+                # objects; the calculator's log says nothing of it (the
+                # bridge has logged before its reply). Qt 6.4's bridge logs
+                # its miss only as a debug message, hidden; Qt 6.8's warns.
+                misses = self.bridge_misses()
+                for gone in (alert, *descendants_read):
+                    gone.clear_cache()
+                    with self.assertRaises(GLib.Error):
+                        gone.get_role()
+                self.assertEqual(self.bridge_misses(), misses)
 
     def test_error_box_is_read(self):
         with self.running_in("ja_JP.UTF-8") as session:
@@ -302,6 +323,40 @@ class AccessibilityTest(unittest.TestCase):
                       alert.get_description()))
         self.server.keys("Return")
         wait_for(lambda: not session.alerts(), "the error box to go")
+
+    def bridge_misses(self):
+        """How many times the calculators' output says that Qt's bridge
+        found no object for a question (read without moving the offset
+        the calculators write at)."""
+        output = os.pread(self.log.fileno(), os.fstat(self.log.fileno()).st_size, 0)
+        return output.count(b"Could not find accessible on path")
+
+    def test_input_method_commit_is_announced(self):
+        """What an input method commits into the display is spoken once
+        a commit, though the focus stays on the display: Qt's compose input
+        method commits each composed character."""
+        with self.running_in("C.UTF-8", {"QT_IM_MODULE": "compose"}) as session:
+            display = session.controls()[EXPECTED["C.UTF-8"]["display"]]
+            shown = []
+            listener = Atspi.EventListener.new(
+                lambda e: shown.append(e.source.get_name())
+                if e.detail1 == 1 and e.source
+                and e.source.get_role() == Atspi.Role.NOTIFICATION else None)
+            listener.register("object:state-changed:showing")
+            try:
+                # The display has the focus from the start; a click keeps it there.
+                self.server.click(*self._at(session, "display"))
+                for keys, text in ((("Multi_key", "plus", "minus"), "±"),
+                                   (("Multi_key", "x", "x"), "±×")):
+                    self.server.keys(*keys)
+                    wait_for(lambda: text in shown, f"the display's {text} announced "
+                                                    f"(announced: {shown})")
+                    self.assertEqual(Atspi.Text.get_text(display, 0, -1), text)
+                # The next commit's announcement came after this one's: each
+                # was made once.
+                self.assertEqual(shown, ["±", "±×"])
+            finally:
+                listener.deregister("object:state-changed:showing")
 
     @staticmethod
     def _at(session, caption):

@@ -18,6 +18,8 @@ only, as a blind user does, and checks what Orca says (its debug log's
   with the box's caption and, under C.UTF-8, what it means in English;
 - Orca's own keys (keypad Enter, "where am I", pressed just after the focus
   moved, while Orca is busy) never press the focused key.
+- a character composed on the display (Qt's compose input method): the
+  display's new text spoken once.
 
 Exits 77 (skipped) when Orca, speech-dispatcher's espeak-ng module or
 openbox is not installed.
@@ -151,6 +153,7 @@ class OrcaTest(unittest.TestCase):
                 self.notice()
                 self.error_box()
                 self.orca_keys_stay_orcas()
+                self.composed_text()
             finally:
                 desktop.stop(app)
 
@@ -286,7 +289,23 @@ class OrcaTest(unittest.TestCase):
         self.press(["Tab"] * tabs_to_display, lambda s: selected(s, "abc"),
                    'the display still "abc"')
 
+    def composed_text(self):
+        # On the display, "abc" selected. Qt's compose input method commits
+        # each composed character; the display's new text is heard once
+        # a commit, where Orca would say nothing.
+        for keys, text in ((["Multi_key", "plus", "minus"], "±"),
+                           (["Multi_key", "x", "x"], "±×")):
+            said = self.press(keys, lambda s, t=text: self.display_text_heard(s, t),
+                              f'the display\'s "{text}" after its composition')
+            self.assertEqual(self.display_text_heard(said, text), 1, said)
+
     # Helpers
+
+    def display_text_heard(self, said, text):
+        """How many times the display's `text` was spoken whole (Orca 43
+        says an announcement with a period, or without one while the focus
+        is on the display)."""
+        return sum(u.rstrip(".") == text for u in words(said))
 
     def announced(self, text):
         """The utterances by which Orca speaks the program's announcement."""

@@ -87,6 +87,8 @@ void TForm1::LoadLayout() {
       }
       edit->SetMaxLength(calc::kDisplayMaxBytes);
       edit->OnExit = event;
+      // What an input method commits is spoken once, as a key's result is.
+      edit->OnInputMethodCommit = AnnouncingDisplayText(edit);
       edit->setAccessibleName(SpokenDisplayName());
       edit->setAccessibleDescription(SpokenDisplayDescription());
       this->*row.edit = edit;

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QMessageBox>
 
+#include "class_library/accessible_button.h"
 #include "class_library/accessible_display.h"
 #include "class_library/announcement.h"
 #include "class_library/edit.h"
@@ -138,4 +139,5 @@ void InstallAccessibleWindows() {
   if (installed) return;
   installed = true;
   QAccessible::installFactory(AccessibleWindow);
+  InstallAccessibleKeys();
 }

@@ -119,3 +119,7 @@ TNotifyEvent AnnouncingDisplayChange(TNotifyEvent click, TEdit* display) {
       Announce(display->window(), display->text());
   };
 }
+
+TNotifyEvent AnnouncingDisplayText(TEdit* display) {
+  return [display](TObject*) { Announce(display->window(), display->text()); };
+}

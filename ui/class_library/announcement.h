@@ -25,3 +25,8 @@ void Announce(QWidget* window, const QString& text);
 // `click`, followed by an announcement of the display's text when the click
 // changed it and left the focus away from the display.
 TNotifyEvent AnnouncingDisplayChange(TNotifyEvent click, TEdit* display);
+
+// An announcement of the display's text, for what an input method commits
+// into it: a screen reader says the key that committed it (Return), not
+// the text, though the focus is on the display.
+TNotifyEvent AnnouncingDisplayText(TEdit* display);

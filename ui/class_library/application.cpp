@@ -7,6 +7,7 @@
 #include "class_library/error_box.h"
 #include "class_library/executable_title.h"
 #include "platform/format_settings_reader.h"
+#include "platform/quiet_bridge_misses.h"
 #include "platform/seatless_input_guard.h"
 #include "platform/wayland_without_gl.h"
 #include "platform/window_activation.h"
@@ -26,6 +27,7 @@ int& PreparePlatform(int& argc, char** argv) {
 
 TApplication::TApplication(int& argc, char** argv)
     : QApplication(PreparePlatform(argc, argv), argv) {
+  QuietBridgeMisses();
   ReadFormatSettings();
   title_ = TitleFromExecutablePath(applicationFilePath());
   InstallAccessibleWindows();

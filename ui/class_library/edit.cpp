@@ -129,7 +129,9 @@ void TEdit::inputMethodEvent(QInputMethodEvent* event) {
   admitted.setCommitString(Admissible(WithoutControlCharacters(event->commitString())),
                            event->replacementStart(),
                            event->replacementLength());
+  const QString before = text();
   QLineEdit::inputMethodEvent(&admitted);
+  if (text() != before && OnInputMethodCommit) OnInputMethodCommit(this);
 }
 
 // The edit box's own menu, like Qt's standard one less its inserter of

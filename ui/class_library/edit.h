@@ -31,6 +31,9 @@ class TEdit : public QLineEdit {
   void SetFocus();
 
   TNotifyEvent OnExit;
+  // Runs after an input method's commit changed the text, once a commit;
+  // composing alone changes no text.
+  TNotifyEvent OnInputMethodCommit;
 
  protected:
   void focusInEvent(QFocusEvent* event) override;

@@ -7,8 +7,8 @@
 // the workaround off.
 
 // With DENTAKU_WITHOUT_QT_WORKAROUNDS set, the workarounds chosen at run time
-// (the activation after a box and the end on Wayland) are off: only for
-// the runs that look for Qt's faults (scripts/find-qt-faults).
+// (listed below) are off: only for the runs that look for Qt's faults
+// (scripts/find-qt-faults) and for the tests that show each fault.
 inline bool QtWorkaroundsOff() {
   static const bool off = qEnvironmentVariableIsSet("DENTAKU_WITHOUT_QT_WORKAROUNDS");
   return off;
@@ -25,6 +25,17 @@ inline constexpr bool kQtLoadsEglForTheTitleBar = QT_VERSION < QT_VERSION_CHECK(
 // unchecked read of the focus window's platform window is still in Qt
 // 6.11's source; and the end before Qt's Wayland teardown (wayland_exit.h),
 // which may hang.
+
+// Checked at run time too, kept on every Qt, for screen readers:
+// - a key's key binding: Qt's interface for the default push button, which
+//   the focused key is, gives "Enter" as its accelerator, and the AT-SPI
+//   bridge hands that out as the binding of each action that has none; Orca
+//   48 speaks it as a mnemonic, "r" (accessible_button.h; ui.tst_accessible_keys
+//   and its .without_workarounds run).
+// - the bridge's log: a warning for every question about an object that is
+//   gone, hundreds for each closed box under Orca, from Qt 6.8 (Qt 6.4 logs
+//   it as a hidden debug message) (quiet_bridge_misses.h; ui.tst_bridge_log
+//   and its .without_workarounds run; e2e.accessibility on Qt 6.8).
 
 // Kept on every Qt, in the class library: a line edit that comes out of an
 // undo or a redo with its selection or its caret outside the text, which Qt 6.4,

@@ -36,6 +36,8 @@ class TestEdit : public QObject {
   void exitRunsOnlyWhenTheFocusGoesToAnotherControl();
   void undoAndRedoGiveBackOnlyHeldTexts_data();
   void undoAndRedoGiveBackOnlyHeldTexts();
+  void inputMethodCommitsAreReportedOnce_data();
+  void inputMethodCommitsAreReportedOnce();
 
  private:
   static void TypeText(QWidget* target, const QString& text);
@@ -322,6 +324,55 @@ void TestEdit::undoAndRedoGiveBackOnlyHeldTexts() {
       held << edit->text();
     }
   }
+}
+
+// What the input method's commit report runs on (the display's announcement
+// hangs on it): each commit that changed the text, once, with the text it
+// left; never composing alone, a commit that changed nothing, or typing.
+void TestEdit::inputMethodCommitsAreReportedOnce_data() {
+  QTest::addColumn<QString>("before");
+  QTest::addColumn<QStringList>("steps");  // "preedit X", "commit X", "commit X|Y", "type X"
+  QTest::addColumn<QStringList>("reported");
+  QTest::newRow("composed, then committed")
+      << "" << QStringList{"preedit 1", "preedit 12", "preedit １２", "commit １２"}
+      << QStringList{"１２"};
+  QTest::newRow("two commits")
+      << "" << QStringList{"preedit 1", "commit 1", "preedit 2", "commit 2"}
+      << QStringList{"1", "12"};
+  QTest::newRow("a commit that opens the next composition")
+      << "5" << QStringList{"commit 6|7", "commit 7"} << QStringList{"56", "567"};
+  QTest::newRow("a composition given up") << "5" << QStringList{"preedit 1", "preedit "}
+                                          << QStringList{};
+  QTest::newRow("a commit the limit refuses")
+      << "1234567890123" << QStringList{"preedit 4", "commit 4"} << QStringList{};
+  QTest::newRow("a commit cut to the limit")
+      << "12345678901" << QStringList{"commit 234"} << QStringList{"1234567890123"};
+  QTest::newRow("typing") << "" << QStringList{"type 12"} << QStringList{};
+}
+
+void TestEdit::inputMethodCommitsAreReportedOnce() {
+  QFETCH(QString, before);
+  QFETCH(QStringList, steps);
+  QFETCH(QStringList, reported);
+  edit->setText(before);
+  edit->end(false);
+  QStringList texts;
+  edit->OnInputMethodCommit = [&](TObject* sender) {
+    texts << (sender == edit ? edit->text() : QStringLiteral("another sender"));
+  };
+  for (const QString& step : steps) {
+    const QString name = step.section(u' ', 0, 0);
+    const QString argument = step.section(u' ', 1);
+    if (name == u"type") {
+      TypeText(edit, argument);
+      continue;
+    }
+    QInputMethodEvent event(name == u"preedit" ? argument : argument.section(u'|', 1), {});
+    if (name == u"commit") event.setCommitString(argument.section(u'|', 0, 0));
+    QApplication::sendEvent(edit, &event);
+  }
+  QCOMPARE(texts, reported);
+  QCOMPARE(QApplication::focusWidget(), edit);
 }
 
 DENTAKU_UI_TEST_MAIN(TestEdit)
