@@ -8,24 +8,9 @@
 class QDBusMessage;
 class QEvent;
 
-// Every key the user types goes to the screen reader first, which keeps the
-// keys of its own commands (Orca's keypad keys), and only then, when the
-// screen reader leaves it, to the window.
-//
-// Qt's accessibility bridge does the same, but it gives the screen reader
-// 100 ms to answer and hands the key to the window when the answer is late:
-// a screen reader that is busy speaking or reading the window (as Orca is
-// while it answers its own "where am I" key, asking this very program about
-// the focused key) answers later, and its key then also presses the focused
-// key. Qt's bridge also keeps a key back while the mouse is not, so that a
-// click made after a typed key can act before it.
-//
-// Here the key is delivered in its own turn, in place: while the screen
-// reader decides, the event loop goes on with everything but input (paints,
-// timers, the screen reader's own questions about the window), and the
-// input that comes meanwhile (keys, clicks, a close) waits in the window
-// system's queue in the order it came. Nothing is asked, and nothing waits,
-// while no screen reader listens for keys.
+// Keys go to the screen reader before the window, each waiting for its answer
+// in place, later input held in order; Qt's bridge gives up after 100 ms.
+// Why and how: docs/accessibility.md, "Keys and the screen reader".
 class ScreenReaderKeys : public QObject {
   Q_OBJECT
 
