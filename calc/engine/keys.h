@@ -55,4 +55,11 @@ inline constexpr KeyCaption kKeyCaptions[] = {
 // The key whose UTF-8 caption is `caption`, if any.
 std::optional<Key> KeyFromCaption(std::string_view utf8_caption);
 
+// The UTF-8 caption of `key`.
+constexpr const char* CaptionOfKey(Key key) {
+  for (const KeyCaption& row : kKeyCaptions)
+    if (row.key == key) return row.utf8;
+  return "";
+}
+
 }  // namespace calc

@@ -1,6 +1,6 @@
-"""Form1's layout as the window's tests need it, read from the fixture that
-the window's own tests check against the program's layout table
-(ui/tests/fixtures/form1_layout.txt).
+"""Form1's layout as the window's tests need it, read from the file that the
+build writes from the program's own table ($DENTAKU_FORM1_LAYOUT, which ctest
+sets; by hand build/ui/tests/form1_layout.txt).
 
 CONTROLS: (name, left, top, width, height) in creation order, which is also
 the stacking order (a later control covers an earlier one where they
@@ -13,25 +13,25 @@ import os
 
 from harness.image import Geometry
 
-FIXTURE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
-                       "ui", "tests", "fixtures", "form1_layout.txt")
+LAYOUT = os.environ.get("DENTAKU_FORM1_LAYOUT") or os.path.join(
+    os.path.dirname(os.path.abspath(__file__)), "..", "..", "build", "ui", "tests", "form1_layout.txt")
 
 
-def _controls():
-    controls = []
-    with open(FIXTURE, encoding="utf-8") as f:
+def _read():
+    controls, window = [], None
+    with open(LAYOUT, encoding="utf-8") as f:
         for line in f:
-            if line.strip() and not line.startswith("#"):
-                _member, left, top, width, height, _caption, _font, key = line.split()
-                name = "display" if key == "none" else key
-                controls.append((name, int(left), int(top), int(width), int(height)))
-    return controls
+            fields = line.split()
+            if not fields or fields[0].startswith("#"):
+                continue
+            if fields[0] == "window":
+                window = Geometry(*map(int, fields[1:]))
+                continue
+            _member, left, top, width, height, _caption, _font, key = fields
+            name = "display" if key == "none" else key
+            controls.append((name, int(left), int(top), int(width), int(height)))
+    return controls, window
 
 
-CONTROLS = _controls()
+CONTROLS, WINDOW = _read()
 RECTS = {name: tuple(rect) for name, *rect in CONTROLS}
-
-# The window's outer bounds are 260 x 263 at (162, 112), designed for a
-# sizeable frame of 4 pixels and a title bar of 19. Without a window manager
-# there is no frame: the window is its client area alone.
-WINDOW = Geometry(162, 112, 260 - 2 * 4, 263 - 2 * 4 - 19)

@@ -6,6 +6,8 @@ if(NOT DEFINED Python3_EXECUTABLE AND EXISTS /usr/bin/python3)
 endif()
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 cmake_path(GET CMAKE_CURRENT_LIST_DIR PARENT_PATH DENTAKU_TEST_HARNESS_PATH)  # tests/
+# Form1's layout, written by ui/tests from the program's table.
+set(DENTAKU_FORM1_LAYOUT_FILE ${PROJECT_BINARY_DIR}/ui/tests/form1_layout.txt)
 
 # The tests given, or else every test of the calling folder so far, import
 # the harness from the tests folder, and keep what a failure saw (its
@@ -17,7 +19,7 @@ function(dentaku_use_test_harness)
   endif()
   if(tests)
     set_tests_properties(${tests} PROPERTIES ENVIRONMENT_MODIFICATION
-                         "PYTHONPATH=path_list_prepend:${DENTAKU_TEST_HARNESS_PATH};DENTAKU_TEST_OUTPUT=set:${PROJECT_BINARY_DIR}/test-output")
+                         "PYTHONPATH=path_list_prepend:${DENTAKU_TEST_HARNESS_PATH};DENTAKU_TEST_OUTPUT=set:${PROJECT_BINARY_DIR}/test-output;DENTAKU_FORM1_LAYOUT=set:${DENTAKU_FORM1_LAYOUT_FILE}")
   endif()
 endfunction()
 

@@ -17,25 +17,25 @@ constexpr int kBigFont = 19;
 
 // clang-format off
 constexpr Form1Control kLayout[] = {
-  // Name     Display          Button              Key              Left  Top Width Ht Caption Font      Event
-  {"Edit1",    &TForm1::Edit1,  nullptr,            std::nullopt,     56,  16, 153, 20, "",     0,        &TForm1::Edit1Exit},
-  {"Button1",  nullptr,         &TForm1::Button1,   Key::Plus,         8, 168,  75, 25, "+",    kBigFont, &TForm1::Button1Click},
-  {"Button2",  nullptr,         &TForm1::Button2,   Key::Equals,     168, 168,  73, 25, "=",    kBigFont, &TForm1::Button2Click},
-  {"Button3",  nullptr,         &TForm1::Button3,   Key::Times,       80, 168,  75, 25, "×",    0,        &TForm1::Button3Click},
-  {"Button4",  nullptr,         &TForm1::Button4,   Key::Minus,        8, 192,  75, 25, "-",    kBigFont, &TForm1::Button4Click},
-  {"Button5",  nullptr,         &TForm1::Button5,   Key::Divide,      80, 192,  75, 25, "÷",    0,        &TForm1::Button5Click},
-  {"Button6",  nullptr,         &TForm1::Button6,   Key::AllClear,   168, 200,  73, 25, "AC",   0,        &TForm1::Button6Click},
-  {"Button7",  nullptr,         &TForm1::Button7,   Key::Digit7,       8,  48,  75, 25, "7",    0,        &TForm1::Button7Click},
-  {"Button8",  nullptr,         &TForm1::Button8,   Key::Digit8,      88,  48,  75, 25, "8",    0,        &TForm1::Button8Click},
-  {"Button9",  nullptr,         &TForm1::Button9,   Key::Digit9,     168,  48,  75, 25, "9",    0,        &TForm1::Button9Click},
-  {"Button10", nullptr,         &TForm1::Button10,  Key::Digit4,       8,  72,  75, 25, "4",    0,        &TForm1::Button10Click},
-  {"Button11", nullptr,         &TForm1::Button11,  Key::Digit5,      88,  72,  75, 25, "5",    0,        &TForm1::Button11Click},
-  {"Button12", nullptr,         &TForm1::Button12,  Key::Digit6,     168,  72,  75, 25, "6",    0,        &TForm1::Button12Click},
-  {"Button13", nullptr,         &TForm1::Button13,  Key::Digit1,       8,  96,  75, 25, "1",    0,        &TForm1::Button13Click},
-  {"Button14", nullptr,         &TForm1::Button14,  Key::Digit2,      88,  96,  75, 25, "2",    0,        &TForm1::Button14Click},
-  {"Button15", nullptr,         &TForm1::Button15,  Key::Digit3,     168,  96,  75, 25, "3",    0,        &TForm1::Button15Click},
-  {"Button16", nullptr,         &TForm1::Button16,  Key::Digit0,       8, 120, 153, 25, "0",    0,        &TForm1::Button16Click},
-  {"Button17", nullptr,         &TForm1::Button17,  Key::Point,      168, 120,  75, 25, ".",    0,        &TForm1::Button17Click},
+  // Name     Display          Button              Key              Left  Top Width Ht Font      Event
+  {"Edit1",    &TForm1::Edit1,  nullptr,            std::nullopt,     56,  16, 153, 20, 0,        &TForm1::Edit1Exit},
+  {"Button1",  nullptr,         &TForm1::Button1,   Key::Plus,         8, 168,  75, 25, kBigFont, &TForm1::Button1Click},
+  {"Button2",  nullptr,         &TForm1::Button2,   Key::Equals,     168, 168,  73, 25, kBigFont, &TForm1::Button2Click},
+  {"Button3",  nullptr,         &TForm1::Button3,   Key::Times,       80, 168,  75, 25, 0,        &TForm1::Button3Click},
+  {"Button4",  nullptr,         &TForm1::Button4,   Key::Minus,        8, 192,  75, 25, kBigFont, &TForm1::Button4Click},
+  {"Button5",  nullptr,         &TForm1::Button5,   Key::Divide,      80, 192,  75, 25, 0,        &TForm1::Button5Click},
+  {"Button6",  nullptr,         &TForm1::Button6,   Key::AllClear,   168, 200,  73, 25, 0,        &TForm1::Button6Click},
+  {"Button7",  nullptr,         &TForm1::Button7,   Key::Digit7,       8,  48,  75, 25, 0,        &TForm1::Button7Click},
+  {"Button8",  nullptr,         &TForm1::Button8,   Key::Digit8,      88,  48,  75, 25, 0,        &TForm1::Button8Click},
+  {"Button9",  nullptr,         &TForm1::Button9,   Key::Digit9,     168,  48,  75, 25, 0,        &TForm1::Button9Click},
+  {"Button10", nullptr,         &TForm1::Button10,  Key::Digit4,       8,  72,  75, 25, 0,        &TForm1::Button10Click},
+  {"Button11", nullptr,         &TForm1::Button11,  Key::Digit5,      88,  72,  75, 25, 0,        &TForm1::Button11Click},
+  {"Button12", nullptr,         &TForm1::Button12,  Key::Digit6,     168,  72,  75, 25, 0,        &TForm1::Button12Click},
+  {"Button13", nullptr,         &TForm1::Button13,  Key::Digit1,       8,  96,  75, 25, 0,        &TForm1::Button13Click},
+  {"Button14", nullptr,         &TForm1::Button14,  Key::Digit2,      88,  96,  75, 25, 0,        &TForm1::Button14Click},
+  {"Button15", nullptr,         &TForm1::Button15,  Key::Digit3,     168,  96,  75, 25, 0,        &TForm1::Button15Click},
+  {"Button16", nullptr,         &TForm1::Button16,  Key::Digit0,       8, 120, 153, 25, 0,        &TForm1::Button16Click},
+  {"Button17", nullptr,         &TForm1::Button17,  Key::Point,      168, 120,  75, 25, 0,        &TForm1::Button17Click},
 };
 // clang-format on
 
@@ -65,7 +65,7 @@ QFont FontOfHeight(int pixels) {
 TForm1::TForm1() {
   SetCaption(QStringLiteral("Form1"));
   setAccessibleDescription(SpokenWindowDescription());
-  SetBounds(162, 112, 260, 263);
+  SetBounds(kBounds);
   LoadLayout();
 }
 
@@ -95,7 +95,7 @@ void TForm1::LoadLayout() {
       control = edit;
     } else {
       TButton* button = new TButton(this);
-      button->SetCaption(QString::fromUtf8(row.caption));
+      button->SetCaption(QString::fromUtf8(calc::CaptionOfKey(*row.key)));
       // What a key writes into the display is spoken where the focus stays.
       button->OnClick = AnnouncingDisplayChange(event, Edit1);
       button->setAccessibleName(SpokenKeyName(*row.key));

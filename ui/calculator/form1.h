@@ -19,7 +19,6 @@ struct Form1Control {
   TButton* TForm1::*button;       // a key's member, or null
   std::optional<calc::Key> key;   // the calculator's key that the button is
   int left, top, width, height;
-  const char* caption;            // UTF-8
   int own_font_height;            // 0: the window's font
   void (TForm1::*handler)(TObject* sender);  // the display's OnExit or a key's OnClick
 };
@@ -29,6 +28,9 @@ struct Form1Control {
 // calculator, which keeps its registers here and works on the display.
 class TForm1 : public TForm, public calc::Window {
  public:
+  // Where the window is designed to open, and its size with its frame.
+  static constexpr TBounds kBounds{162, 112, 260, 263};
+
   TForm1();
 
   TEdit* Edit1 = nullptr;

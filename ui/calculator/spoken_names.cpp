@@ -75,11 +75,7 @@ const KeyWords* WordsFor(calc::Key key) {
 }
 
 // A digit's caption, the digit itself, is its name.
-QString CaptionOf(calc::Key key) {
-  for (const calc::KeyCaption& row : calc::kKeyCaptions)
-    if (row.key == key) return QString::fromUtf8(row.utf8);
-  return QString();
-}
+QString CaptionOf(calc::Key key) { return QString::fromUtf8(calc::CaptionOfKey(key)); }
 
 QString Translated(const char* text) {
   return *text == '\0' ? QString() : QCoreApplication::translate("SpokenNames", text);

@@ -24,9 +24,10 @@ TForm::TForm()
   });
 }
 
-void TForm::SetBounds(int left, int top, int width, int height) {
-  move(left, top);  // Qt places a top-level window by its frame
-  resize(width - 2 * kFrameWidth, height - 2 * kFrameWidth - kTitleBarHeight);
+void TForm::SetBounds(const TBounds& bounds) {
+  const QRect client = ClientGeometry(bounds);
+  move(client.topLeft());  // Qt places a top-level window by its frame
+  resize(client.size());
 }
 
 void TForm::Show() {

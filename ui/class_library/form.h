@@ -1,8 +1,14 @@
 #pragma once
 
+#include <QRect>
 #include <QWidget>
 
 class QScrollBar;
+
+// Left and top of a window's frame on the screen; width and height of the frame.
+struct TBounds {
+  int left, top, width, height;
+};
 
 // A top-level window in the button-face colour, placed and sized by its outer
 // bounds. When the window is made smaller than its controls, scroll bars
@@ -23,8 +29,13 @@ class TForm : public QWidget {
   QString Caption() const { return windowTitle(); }
   void SetCaption(const QString& caption) { setWindowTitle(caption); }
 
-  // Left and top of the frame on the screen; width and height of the frame.
-  void SetBounds(int left, int top, int width, int height);
+  // The client area of a window of `bounds` where nothing draws a frame.
+  static constexpr QRect ClientGeometry(const TBounds& bounds) {
+    return QRect(bounds.left, bounds.top, bounds.width - 2 * kFrameWidth,
+                 bounds.height - 2 * kFrameWidth - kTitleBarHeight);
+  }
+
+  void SetBounds(const TBounds& bounds);
 
   void Show();
 

@@ -50,7 +50,7 @@ class TestEdit : public QObject {
 void TestEdit::init() {
   DropOffscreenPlatformWarnings();
   window = std::make_unique<TForm>();
-  window->SetBounds(100, 100, 300, 100);
+  window->SetBounds({100, 100, 300, 100});
   edit = new TEdit(window.get());
   edit->setGeometry(10, 10, 200, 20);
   edit->SetMaxLength(calc::kDisplayMaxBytes);

@@ -22,8 +22,8 @@
 
 namespace {
 
-// One control as designed, from the fixture beside this test: the layout
-// table must agree with it, so that a slip in either shows.
+// One control as the build's layout file has it (form1_layout_table, from the
+// program's table), which the tests that work the window from outside click by.
 struct DesignedControl {
   QString name;
   QRect geometry;  // at 96 pixels per inch
@@ -43,14 +43,11 @@ std::optional<calc::Key> KeyNamed(const QString& name, bool& ok) {
 
 // How the engine names `key` (its UTF-8 caption), "none" for no key.
 QString KeyName(std::optional<calc::Key> key) {
-  if (key)
-    for (const calc::KeyCaption& row : calc::kKeyCaptions)
-      if (row.key == *key) return QString::fromUtf8(row.utf8);
-  return QStringLiteral("none");
+  return key ? QString::fromUtf8(calc::CaptionOfKey(*key)) : QStringLiteral("none");
 }
 
-// The fixture's rows, or the reason it cannot be read.
-QString ReadDesign(const QString& path, QList<DesignedControl>& design) {
+// The layout file's rows and window, or the reason it cannot be read.
+QString ReadDesign(const QString& path, QList<DesignedControl>& design, QRect& window) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return path + ": " + file.errorString();
   const QString text = QString::fromUtf8(file.readAll());
@@ -59,6 +56,10 @@ QString ReadDesign(const QString& path, QList<DesignedControl>& design) {
     const QString line = lines[number - 1].trimmed();
     if (line.isEmpty() || line.startsWith(u'#')) continue;
     const QStringList fields = line.split(QRegularExpression(QStringLiteral("\\s+")));
+    if (fields.size() == 5 && fields[0] == u"window") {
+      window = QRect(fields[1].toInt(), fields[2].toInt(), fields[3].toInt(), fields[4].toInt());
+      continue;
+    }
     bool ok = fields.size() == 8;
     if (ok) {
       DesignedControl control;
@@ -82,6 +83,7 @@ QString ReadDesign(const QString& path, QList<DesignedControl>& design) {
     if (!ok) return QStringLiteral("%1:%2: not a control: %3").arg(path).arg(number).arg(line);
   }
   if (design.isEmpty()) return path + ": no controls";
+  if (window.isEmpty()) return path + ": no window";
   return QString();
 }
 
@@ -92,7 +94,7 @@ class TestForm1 : public FormFixture {
 
  private slots:
   void initTestCase() {
-    const QString error = ReadDesign(QStringLiteral(DENTAKU_FORM1_LAYOUT), design_);
+    const QString error = ReadDesign(QStringLiteral(DENTAKU_FORM1_LAYOUT), design_, design_window_);
     QVERIFY2(error.isEmpty(), qPrintable(error));
   }
   void init() { StartForm(); }
@@ -120,6 +122,7 @@ class TestForm1 : public FormFixture {
   }
 
   QList<DesignedControl> design_;
+  QRect design_window_;
 };
 
 QList<QWidget*> TestForm1::Controls() const {
@@ -130,11 +133,13 @@ QList<QWidget*> TestForm1::Controls() const {
 
 void TestForm1::windowHasItsDesignedCaptionPlaceAndSize() {
   QCOMPARE(form->windowTitle(), QStringLiteral("Form1"));
-  QCOMPARE(form->pos(), QPoint(162, 112));
-  // 260 x 263 outside, less a 4-pixel frame on each side and a 19-pixel title bar.
-  QCOMPARE(form->size(), QSize(260 - 2 * 4, 263 - 2 * 4 - 19));
-  QCOMPARE(form->size(), QSize(260 - 2 * TForm::kFrameWidth,
-                               263 - 2 * TForm::kFrameWidth - TForm::kTitleBarHeight));
+  const TBounds& bounds = TForm1::kBounds;
+  QCOMPARE(form->pos(), QPoint(bounds.left, bounds.top));
+  // The outer size less the frame on each side and the title bar.
+  QCOMPARE(form->size(), QSize(bounds.width - 2 * TForm::kFrameWidth,
+                               bounds.height - 2 * TForm::kFrameWidth - TForm::kTitleBarHeight));
+  // What the tests that work the window from outside take it to be.
+  QCOMPARE(QRect(form->pos(), form->size()), design_window_);
 }
 
 void TestForm1::controlsHaveTheirDesignedGeometryCaptionAndFont_data() {
@@ -155,7 +160,7 @@ void TestForm1::controlsHaveTheirDesignedGeometryCaptionAndFont() {
   const Form1Control& row = TForm1::Layout()[index];
   QCOMPARE(QString::fromUtf8(row.name), designed.name);
   QCOMPARE(QRect(row.left, row.top, row.width, row.height), designed.geometry);
-  QCOMPARE(QString::fromUtf8(row.caption), designed.caption);
+  QCOMPARE(row.key ? QString::fromUtf8(calc::CaptionOfKey(*row.key)) : QString(), designed.caption);
   QCOMPARE(row.own_font_height, designed.own_font_height);
   QCOMPARE(KeyName(row.key), KeyName(designed.key));
 

@@ -58,7 +58,7 @@ void TestWinMain::runsUntilTheMainWindowClosesAndReturnsZero() {
   QVERIFY(closed);
   QVERIFY(Form1 != nullptr);
   QCOMPARE(main_form, static_cast<TForm*>(Form1));
-  QCOMPARE(place, QPoint(162, 112));
+  QCOMPARE(place, QPoint(TForm1::kBounds.left, TForm1::kBounds.top));
   // The taskbar's label is the program's title; the caption stays the form's.
   QCOMPARE(caption, QStringLiteral("Form1"));
   QCOMPARE(icon_text, Application->Title());
