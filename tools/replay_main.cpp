@@ -21,10 +21,27 @@
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: dentaku-replay [--registers] [--decimal-separator C] [--headless]\n"
-    "                      [--platform offscreen|wayland|xcb] [SCRIPT]\n"
-    "       dentaku-replay --help | --version\n";
+// The Qt platforms that can drive the real window; the first is WindowTarget's
+// default.
+constexpr std::string_view kPlatforms[] = {"offscreen", "wayland", "xcb"};
+
+// The platforms' names joined by `between`, the last two by `last`.
+std::string PlatformNames(std::string_view between, std::string_view last) {
+  std::string names;
+  for (size_t i = 0; i < std::size(kPlatforms); ++i) {
+    if (i > 0) names += i + 1 == std::size(kPlatforms) ? last : between;
+    names += kPlatforms[i];
+  }
+  return names;
+}
+
+std::string Usage() {
+  return "usage: dentaku-replay [--registers] [--decimal-separator C] [--headless]\n"
+         "                      [--platform " +
+         PlatformNames("|", "|") +
+         "] [SCRIPT]\n"
+         "       dentaku-replay --help | --version\n";
+}
 
 // The help, with the display's limit as the engine has it.
 std::string HelpText() {
@@ -38,9 +55,12 @@ std::string HelpText() {
       "                         accumulator, pending operation, entry value, point state\n"
       "  --decimal-separator C  read and write numbers with the ASCII character C\n"
       "  --headless             run the engine alone instead of the real window\n"
-      "  --platform NAME        the Qt platform that runs the real window: offscreen\n"
-      "                         (the default), wayland or xcb; one that cannot start\n"
-      "                         ends the replay with status 2, nothing else is tried\n"
+      "  --platform NAME        the Qt platform that runs the real window, one of\n"
+      "                         " +
+      PlatformNames(", ", " or ") +
+      " (the first is the default);\n"
+      "                         one that cannot start ends the replay with status 2,\n"
+      "                         nothing else is tried\n"
       "  --help                 print this help and exit\n"
       "  --version              print the version and exit\n"
       "\n"
@@ -73,9 +93,6 @@ std::string HelpText() {
   std::exit(std::cout ? 0 : 1);
 }
 
-// The Qt platforms that can drive the real window.
-constexpr std::string_view kPlatforms[] = {"offscreen", "wayland", "xcb"};
-
 struct Options {
   bool registers = false;
   bool headless = false;
@@ -102,7 +119,7 @@ bool ParseOptions(const std::vector<std::string>& args, bool from_script, Option
       options->headless = true;
     } else if (arg == "--decimal-separator") {
       if (i + 1 == args.size()) {
-        std::cerr << "dentaku-replay: --decimal-separator needs a character\n" << kUsage;
+        std::cerr << "dentaku-replay: --decimal-separator needs a character\n" << Usage();
         return false;
       }
       const std::string& c = args[++i];
@@ -113,21 +130,21 @@ bool ParseOptions(const std::vector<std::string>& args, bool from_script, Option
       options->separator = c[0];
     } else if (arg == "--platform") {
       if (i + 1 == args.size()) {
-        std::cerr << "dentaku-replay: --platform needs a name\n" << kUsage;
+        std::cerr << "dentaku-replay: --platform needs a name\n" << Usage();
         return false;
       }
       options->platform = args[++i];
     } else if (arg == "--help" || arg == "-h") {
-      PrintAndExit(std::string(kUsage) + "\n" + HelpText());
+      PrintAndExit(Usage() + "\n" + HelpText());
     } else if (arg == "--version") {
       PrintAndExit(std::string("dentaku-replay ") + dentaku::kVersion + "\n");
     } else if (arg.size() > 1 && arg[0] == '-') {
-      std::cerr << "dentaku-replay: unknown option " << arg << "\n" << kUsage;
+      std::cerr << "dentaku-replay: unknown option " << arg << "\n" << Usage();
       return false;
     } else if (!options->script) {
       options->script = arg;
     } else {
-      std::cerr << "dentaku-replay: one script at most\n" << kUsage;
+      std::cerr << "dentaku-replay: one script at most\n" << Usage();
       return false;
     }
   }
@@ -140,7 +157,7 @@ bool ParseOptions(const std::vector<std::string>& args, bool from_script, Option
     if (std::find(std::begin(kPlatforms), std::end(kPlatforms), *options->platform) ==
         std::end(kPlatforms)) {
       std::cerr << "dentaku-replay: unknown platform " << *options->platform
-                << " (offscreen, wayland or xcb)\n";
+                << " (" << PlatformNames(", ", " or ") << ")\n";
       return false;
     }
   }
