@@ -13,5 +13,6 @@ void PrepareApplication() {
   // The window font's family, chosen before any window asks for it.
   WindowFontFamily();
   InstallUserLanguage();
+  InstallAccessibleWindows();
   SetMessageGloss(SpokenGloss);
 }

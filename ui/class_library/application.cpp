@@ -2,7 +2,6 @@
 
 #include <QMouseEvent>
 
-#include "class_library/accessibility.h"
 #include "class_library/button.h"
 #include "class_library/error_box.h"
 #include "class_library/executable_title.h"
@@ -30,7 +29,6 @@ TApplication::TApplication(int& argc, char** argv)
   QuietBridgeMisses();
   ReadFormatSettings();
   title_ = TitleFromExecutablePath(applicationFilePath());
-  InstallAccessibleWindows();
   Application = this;
 }
 
