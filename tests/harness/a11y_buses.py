@@ -23,21 +23,6 @@ from harness.waiting import DEFAULT_TIMEOUT, Timeout
 BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 REGISTRY = "/usr/libexec/at-spi2-registryd"
 
-SESSION_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:dir={directory}</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-"""
-
-
 def missing_tools():
     tools = [tool for tool in ("dbus-daemon",) if shutil.which(tool) is None]
     return tools + [tool for tool in (BUS_LAUNCHER, REGISTRY) if not os.access(tool, os.X_OK)]
@@ -55,10 +40,7 @@ class AccessibilityBuses(Resources):
 
     def _set_up(self):
         self._directory = self._folder("dentaku-a11y-")
-        config = os.path.join(self._directory, "session.conf")
-        with open(config, "w") as out:
-            out.write(SESSION_CONFIG.format(directory=self._directory))
-        self.session_address = self._enter(SessionBus(config)).address
+        self.session_address = self._enter(SessionBus()).address
         # The launcher's group holds the accessibility bus and the registry
         # that bus started; the session bus has its own group.
         self._launcher = subprocess.Popen(
