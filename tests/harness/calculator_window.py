@@ -22,6 +22,21 @@ class Calculator:
         for name in names:
             self.server.click(*self.at(name))
 
+    def wait_for_box(self):
+        """(id, Geometry) of the box the calculator shows over its window: its
+        other viewable window, whatever its caption."""
+
+        def boxes():
+            return [(window_id, geometry)
+                    for window_id in self.server.windows_of(self.process.pid)
+                    if window_id != self.window_id
+                    and (geometry := self.server.geometry(window_id)) is not None]
+
+        found = wait_until(boxes, "a box over the calculator's window")
+        if len(found) != 1:
+            raise AssertionError(f"{len(found)} boxes over the calculator's window")
+        return found[0]
+
     def press_sequence(self, text):
         self.press(*text.split())
 
