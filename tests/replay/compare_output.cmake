@@ -1,6 +1,6 @@
 # Runs TOOL on SCRIPT (with MODE and --platform PLATFORM when given; the
 # tool reads the script's own "#!" options) and compares its standard output
-# with EXPECTED.
+# with EXPECTED; a differing output is kept in ACTUAL, in the build tree.
 set(args ${MODE})
 if(PLATFORM)
   list(APPEND args --platform ${PLATFORM})
@@ -12,6 +12,6 @@ if(NOT rc EQUAL 0)
 endif()
 file(READ ${EXPECTED} want)
 if(NOT out STREQUAL want)
-  file(WRITE ${SCRIPT}.actual "${out}")
-  message(FATAL_ERROR "output differs from ${EXPECTED}; got:\n${out}")
+  file(WRITE ${ACTUAL} "${out}")
+  message(FATAL_ERROR "output differs from ${EXPECTED} (kept in ${ACTUAL}); got:\n${out}")
 endif()
