@@ -20,13 +20,13 @@ import contextlib
 import os
 import subprocess
 import sys
-import tempfile
 import unittest
 
 from harness.a11y_buses import AccessibilityBuses, missing_tools as missing_bus_tools
 from harness import atspi_client
 from harness.atspi_client import descendants, pump, wait_for
 from harness.form1_layout import RECTS
+from harness.program_output import ProgramOutput
 from harness import processes
 from harness import x_server
 from harness.x_server import XServer
@@ -146,16 +146,13 @@ class AccessibilityTest(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        cls.log = tempfile.TemporaryFile()
+        cls.output = ProgramOutput("dentaku-a11y-")
+        cls.log = cls.output.file
 
     @classmethod
     def tearDownClass(cls):
-        # What the calculator printed, for a failure's cause.
-        cls.log.seek(0)
-        output = cls.log.read().decode(errors="replace").strip()
-        if output:
-            print(f"--- the calculator's output ---\n{output}", file=sys.stderr)
-        cls.log.close()
+        cls.output.show()
+        cls.output.close()
 
     @contextlib.contextmanager
     def running_in(self, locale, extra_env=None):

@@ -17,7 +17,6 @@ before the first ".", lower case after the first character.
 import os
 import shutil
 import sys
-import tempfile
 import unittest
 
 from harness import processes
@@ -25,6 +24,7 @@ from harness import waiting
 from harness import x_server
 from harness.calculator_window import Calculator
 from harness.form1_layout import CONTROLS, RECTS, WINDOW
+from harness.program_output import ProgramOutput
 from harness.waiting import wait_until
 from harness.x_server import XServer
 
@@ -128,13 +128,6 @@ def executable_named(directory, name):
     return path
 
 
-def print_log(log):
-    log.seek(0)
-    output = log.read().strip()
-    if output:
-        print(f"\n--- the calculator's output:\n{output}", file=sys.stderr)
-
-
 class WindowTest(unittest.TestCase):
     """One calculator, started under EXECUTABLE_NAME, for all of a class's
     tests."""
@@ -142,11 +135,12 @@ class WindowTest(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        cls.tmp = tempfile.mkdtemp(prefix="dentaku-e2e-")
-        cls.log = open(os.path.join(cls.tmp, "dentaku.log"), "w+")
+        cls.output = ProgramOutput("dentaku-e2e-")
+        cls.log = cls.output.file
         cls.server = XServer().__enter__()
         try:
-            cls.calc = Calculator(cls.server, executable_named(cls.tmp, EXECUTABLE_NAME), cls.log)
+            cls.calc = Calculator(cls.server, executable_named(cls.output.folder, EXECUTABLE_NAME),
+                                  cls.log)
         except BaseException:
             cls.tearDownClass()
             raise
@@ -154,9 +148,8 @@ class WindowTest(unittest.TestCase):
     @classmethod
     def tearDownClass(cls):
         cls.server.__exit__(None, None, None)
-        print_log(cls.log)
-        cls.log.close()
-        shutil.rmtree(cls.tmp, ignore_errors=True)
+        cls.output.show()
+        cls.output.close()
 
     def setUp(self):
         self.assertIsNone(self.calc.process.poll(), "the calculator has ended")
@@ -293,18 +286,13 @@ class BoxCaption(unittest.TestCase):
         ]
         for name, caption in cases:
             with self.subTest(name=name), XServer() as server, \
-                    tempfile.TemporaryDirectory(prefix="dentaku-e2e-") as tmp, \
-                    open(os.path.join(tmp, "dentaku.log"), "w+") as log:
-                try:
-                    calc = Calculator(server, executable_named(tmp, name), log)
-                    calc.press_sequence("1 ÷ 0 =")
-                    server.wait_for_window(caption)
-                    server.keys("Escape")
-                    server.wait_for_no_window(caption)
-                    self.assertEqual(calc.display(), "1")
-                except BaseException:
-                    print_log(log)
-                    raise
+                    ProgramOutput("dentaku-e2e-") as output:
+                calc = Calculator(server, executable_named(output.folder, name), output.file)
+                calc.press_sequence("1 ÷ 0 =")
+                server.wait_for_window(caption)
+                server.keys("Escape")
+                server.wait_for_no_window(caption)
+                self.assertEqual(calc.display(), "1")
 
 
 def main():

@@ -29,6 +29,7 @@ from harness.form1_layout import RECTS, WINDOW
 from harness import desktops
 from harness.weston_session import Weston
 from harness.processes import stop_process
+from harness.program_output import ProgramOutput
 from harness.waiting import DEFAULT_TIMEOUT, Timeout, output_path, wait_until
 
 TOOLS = ("wl-copy", "wl-paste")
@@ -47,8 +48,8 @@ class WaylandCalculator(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        cls.tmp = tempfile.mkdtemp(prefix="dentaku-wayland-")
-        cls.log = open(os.path.join(cls.tmp, "dentaku.log"), "w+")
+        cls.output = ProgramOutput("dentaku-wayland-")
+        cls.log = cls.output.file
         cls.weston = desktops.CLASSES[cls.desktop]().__enter__()
         try:
             env = cls.weston.env()
@@ -64,12 +65,8 @@ class WaylandCalculator(unittest.TestCase):
     @classmethod
     def tearDownClass(cls):
         cls.weston.__exit__(None, None, None)
-        cls.log.seek(0)
-        output = cls.log.read().strip()
-        if output:
-            print(f"\n--- the calculator's output:\n{output}", file=sys.stderr)
-        cls.log.close()
-        shutil.rmtree(cls.tmp, ignore_errors=True)
+        cls.output.show()
+        cls.output.close()
 
     def setUp(self):
         self.assertIsNone(self.process.poll(), "the calculator has ended")
