@@ -20,39 +20,12 @@ takes minutes and is run by hand.
 """
 
 import argparse
-import glob
-import os
-import shutil
-import subprocess
 import sys
-import time
 
 from harness import desktops
+from harness.replay_runs import first_difference, golden_cases, play
 from harness.waiting import log_tail
 from harness.weston_session import BACKENDS, Weston
-
-
-def replay_args(tool, script):
-    # The tool reads the script's own options from its "#!" lines.
-    return [tool, "--platform", "wayland", script]
-
-
-def first_difference(out, expected):
-    """Where `out` first differs from `expected`, line by line; empty if not."""
-    got, want = out.splitlines(), expected.splitlines()
-    for number, (a, b) in enumerate(zip(got + [b"(end)"] * len(want), want + [b"(end)"] * len(got))):
-        if a != b:
-            return f"\n  line {number + 1}: {a.decode(errors='replace')!r}, " \
-                   f"expected {b.decode(errors='replace')!r}"
-    return ""
-
-
-def backtraces(pid):
-    if shutil.which("gdb") is None:
-        return ""
-    done = subprocess.run(["gdb", "-p", str(pid), "-batch", "-ex", "thread apply all bt"],
-                          capture_output=True, text=True, timeout=60)
-    return "\n".join(line for line in done.stdout.splitlines() if line.startswith(("#", "Thread")))
 
 
 def main():
@@ -67,39 +40,29 @@ def main():
     parser.add_argument("tool")
     parser.add_argument("folder")
     options = parser.parse_args()
-    cases = []
-    for script in sorted(glob.glob(os.path.join(options.folder, "*.script"))):
-        with open(script[:-len(".script")] + ".expected", "rb") as f:
-            cases.append((os.path.basename(script), replay_args(options.tool, script), f.read()))
+    cases = golden_cases(options.tool, options.folder)
 
     hangs = failures = 0
     durations = []
     session = (Weston(options.backend, stock=options.stock) if options.desktop == "weston"
                else desktops.CLASSES[options.desktop]())
     with session:
-        for run in range(options.runs):
-            name, args, expected = cases[run % len(cases)]
-            started = time.monotonic()
-            process = subprocess.Popen(args, env=session.env(), stdin=subprocess.DEVNULL,
-                                       stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-            try:
-                out, err = process.communicate(timeout=options.grace)
-            except subprocess.TimeoutExpired:
+        for number in range(options.runs):
+            name, args, expected = cases[number % len(cases)]
+            run = play(args, session.env(), options.grace)
+            if run.status is None:
                 hangs += 1
-                stacks = backtraces(process.pid)
-                process.kill()
-                out, err = process.communicate()
-                printed = "all of its output" if out == expected else f"{len(out)} bytes"
-                print(f"run {run + 1} ({name}): still there after {options.grace:g} s, "
-                      f"having printed {printed}\n{stacks}", flush=True)
+                printed = "all of its output" if run.out == expected else f"{len(run.out)} bytes"
+                print(f"run {number + 1} ({name}): still there after {options.grace:g} s, "
+                      f"having printed {printed}\n{run.stacks}", flush=True)
                 continue
-            durations.append(time.monotonic() - started)
-            if process.returncode != 0 or out != expected:
+            durations.append(run.seconds)
+            if run.status != 0 or run.out != expected:
                 failures += 1
-                print(f"run {run + 1} ({name}): status {process.returncode}, "
-                      f"{'the expected' if out == expected else 'other'} output; "
-                      f"{err.decode(errors='replace').strip()}{first_difference(out, expected)}",
-                      flush=True)
+                print(f"run {number + 1} ({name}): status {run.status}, "
+                      f"{'the expected' if run.out == expected else 'other'} output; "
+                      f"{run.err.decode(errors='replace').strip()}"
+                      f"{first_difference(run.out, expected)}", flush=True)
         if hangs or failures:
             print(f"--- {session.name}'s log ---\n{log_tail(session.log_path)}")
     durations.sort()
