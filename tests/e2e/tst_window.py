@@ -6,8 +6,8 @@ Usage: tst_window.py PATH-TO-DENTAKU
 Starts a private Xvfb, runs the calculator there and works it with real X
 input (xdotool through XTEST): clicks on the keys, typing into the display,
 Enter on the notice dialog. The display is read back through the clipboard
-(a click into the display, Ctrl+A, Ctrl+C), and a capture of the window is
-checked against the layout.
+(a click into the display, Ctrl+A, Ctrl+C), a capture of the window is
+checked against the layout, and its X11 class against the desktop entry.
 
 The executable runs under other names, hard links to (or copies of) the one
 given, so that the caption of its boxes shows the naming rule at work: cut
@@ -33,6 +33,9 @@ from harness.x_server import XServer
 # caption.
 EXECUTABLE_NAME = "DENTAKU.E2E"
 BOX_TITLE = "Dentaku"
+
+DESKTOP_ENTRY = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "ui",
+                             "calculator", "desktop", "io.github.dentaku.Dentaku.desktop")
 
 
 
@@ -293,6 +296,46 @@ class BoxCaption(unittest.TestCase):
                 server.keys("Escape")
                 server.wait_for_no_window(caption)
                 self.assertEqual(calc.display(), "1")
+
+    def test_boxes_reached_by_keyboard_keep_the_window_caption(self):
+        with XServer() as server, ProgramOutput("dentaku-e2e-") as output:
+            calc = Calculator(server, executable_named(output.folder, "SAMPLE.PROG.EXE"),
+                              output.file)
+            # 0 ÷ 0, then "+": the zero divisor's notice. Tab walks from the
+            # display to "+", "=", "×", "-" and "÷"; Enter presses the focused key.
+            calc.type_into_display("0")
+            server.keys("Tab", "Tab", "Tab", "Tab", "Tab", "Return")
+            server.type("0")
+            server.keys("Tab", "Return")
+            server.wait_for_window("Sample")
+            self.assertEqual(calc.caption(), "Form1")
+            server.keys("Return")
+            server.wait_for_no_window("Sample")
+            # "+" gave the focus back to the display; abc there, then "+": an error box.
+            calc.wait_for_focus()
+            server.type("abc")
+            server.keys("Tab", "Return")
+            server.wait_for_window("Sample")
+            server.keys("Return")
+            server.wait_for_no_window("Sample")
+            self.assertEqual(calc.caption(), "Form1")
+
+
+class DesktopEntry(unittest.TestCase):
+    """Docks and task bars match a window to its desktop entry by the
+    window's X11 class: the class of the real program's window is the
+    entry's StartupWMClass."""
+
+    def test_window_class_is_the_entrys_startup_wm_class(self):
+        with open(DESKTOP_ENTRY, encoding="utf-8") as entry:
+            wanted = [line.strip().partition("=")[2] for line in entry
+                      if line.startswith("StartupWMClass=")]
+        self.assertEqual(len(wanted), 1, "the entry has no StartupWMClass")
+        with XServer() as server, ProgramOutput("dentaku-e2e-") as output:
+            calc = Calculator(server, WindowTest.executable, output.file)
+            # WM_CLASS(STRING) = "instance", "class"
+            out = server.run("xprop", "-id", str(calc.window_id), "WM_CLASS").decode()
+            self.assertEqual(out.rpartition(", ")[2].strip().strip('"'), wanted[0], out)
 
 
 def main():

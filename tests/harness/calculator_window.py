@@ -37,6 +37,16 @@ class Calculator:
             raise AssertionError(f"{len(found)} boxes over the calculator's window")
         return found[0]
 
+    def caption(self):
+        """The window's name as the X server has it now."""
+        return dict(self.server.top_level_windows()).get(self.window_id)
+
+    def wait_for_focus(self):
+        """Waits until the X input focus is on the window, as after a box
+        closes: keys typed then reach the control that had the focus."""
+        wait_until(lambda: self.server.run("xdotool", "getwindowfocus").split() ==
+                   [str(self.window_id).encode()], "the input focus on the calculator's window")
+
     def press_sequence(self, text):
         self.press(*text.split())
 
