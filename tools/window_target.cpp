@@ -14,6 +14,7 @@
 #include "class_library/application.h"
 #include "class_library/cp932_text.h"
 #include "class_library/message_dialog.h"
+#include "input/user_input.h"
 #include "platform/wayland_exit.h"
 #include "platform/window_activation.h"
 #include "target_factory.h"
@@ -99,28 +100,19 @@ void WindowTarget::Finish(int status) {
   form_ = nullptr;
 }
 
-void WindowTarget::Click(calc::Key key) {
-  TButton* button = form_->KeyButton(key);
-  const QPoint centre = button->rect().center();
-  QTest::mousePress(button, Qt::LeftButton, {}, centre);
-  QTest::mouseRelease(button, Qt::LeftButton, {}, centre);
-}
+void WindowTarget::Click(calc::Key key) { ClickKey(form_->KeyButton(key)); }
 
 void WindowTarget::Type(const std::string& cp932) {
   TEdit* display = form_->Edit1;
-  QTest::mouseClick(display, Qt::LeftButton, {}, display->rect().center());
-  QTest::keyClick(display, Qt::Key_A, Qt::ControlModifier);
+  SelectAllOf(display);
   if (cp932.empty()) {
     QTest::keyClick(display, Qt::Key_Backspace);
     return;
   }
-  for (const char32_t code_point : QStringFromAnsi(calc::AnsiString(cp932)).toUcs4()) {
-    if (code_point < 0x20 || code_point == 0x7F) continue;  // no text to type
-    const QString character = QString::fromUcs4(&code_point, 1);
-    const Qt::Key qt_key =
-        code_point < 0x80 ? QTest::asciiToKey(static_cast<char>(code_point)) : Qt::Key_unknown;
-    QTest::sendKeyEvent(QTest::Click, display, qt_key, character, Qt::NoModifier);
-  }
+  QString text = QStringFromAnsi(calc::AnsiString(cp932));
+  // Control characters have no text to type.
+  text.removeIf([](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
+  TypeInto(display, text);
 }
 
 std::string WindowTarget::DisplayText() const { return form_->DisplayText().bytes(); }

@@ -2,7 +2,8 @@
 # The rooms include downwards only. The window layer: the calculator may
 # include the class library and the platform adapters, the class library the
 # platform adapters, the platform adapters neither; no room includes the
-# window's tests or what they share (tests/support/). Below it, calc/: the
+# window's tests or what they share (tests/support/), nor the user's input
+# that the tests and the replay tool send (input/), which includes no room. Below it, calc/: the
 # engine may include the run-time routines, the run-time routines nothing of
 # ours; neither includes anything of ui/. The class library and the platform
 # adapters know the run-time routines of calc/ only, not its engine.
@@ -36,9 +37,10 @@ check_only() {
   report "$1" "includes from outside its rooms below" \
     "$(includes "$1" | grep -vE "#include \"($2)/" || true)"
 }
-check ui/platform 'class_library|calculator|tests|calc/engine'
-check ui/class_library 'calculator|tests|calc/engine'
-check ui/calculator 'tests'
+check ui/platform 'class_library|calculator|tests|input|calc/engine'
+check ui/class_library 'calculator|tests|input|calc/engine'
+check ui/calculator 'tests|input'
+check ui/input 'platform|class_library|calculator|tests|calc'
 check_only calc/runtime 'calc/runtime'
 check_only calc/engine 'calc/engine|calc/runtime'
 # A header that is in no room (or a room that is not listed above) would
@@ -49,7 +51,7 @@ for header in $(grep -hoE '^#include "[a-z_]+(/[a-z0-9_]+)+\.h"' ui/*/*.h ui/*/*
   case "$header" in
     calc/runtime/* | calc/engine/*)
       [ -f "$header" ] || { echo "FAIL: $header is included but does not exist"; status=1; } ;;
-    platform/* | class_library/* | calculator/* | tests/support/*)
+    platform/* | class_library/* | calculator/* | input/* | tests/support/*)
       [ -f "ui/$header" ] || { echo "FAIL: $header is included but does not exist"; status=1; } ;;
     *) echo "FAIL: $header is in no room"; status=1 ;;
   esac

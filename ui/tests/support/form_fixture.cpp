@@ -1,5 +1,6 @@
 #include "tests/support/form_fixture.h"
 
+#include "input/user_input.h"
 #include "tests/support/platform_warnings.h"
 
 void FormFixture::StartForm() {
@@ -17,25 +18,12 @@ void FormFixture::EndForm() {
   QCOMPARE(untaken, 0);
 }
 
-void FormFixture::Click(QWidget* key) {
-  QTest::mousePress(key, Qt::LeftButton, {}, key->rect().center());
-  QTest::mouseRelease(key, Qt::LeftButton, {}, key->rect().center());
-}
+void FormFixture::Click(QWidget* key) { ClickKey(key); }
 
-void FormFixture::Type(const QString& text) {
-  for (const uint code_point : text.toUcs4()) {
-    const char32_t ucs4 = code_point;
-    const QString character = QString::fromUcs4(&ucs4, 1);
-    const Qt::Key key = code_point < 0x80 ? QTest::asciiToKey(static_cast<char>(code_point))
-                                          : Qt::Key_unknown;
-    QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), key, character,
-                        Qt::NoModifier);
-  }
-}
+void FormFixture::Type(const QString& text) { TypeInto(QApplication::focusWidget(), text); }
 
 void FormFixture::ReplaceDisplayByTyping(const QString& text) {
-  QTest::mouseClick(form->Edit1, Qt::LeftButton, {}, form->Edit1->rect().center());
-  QTest::keyClick(form->Edit1, Qt::Key_A, Qt::ControlModifier);
+  SelectAllOf(form->Edit1);
   Type(text);
 }
 
