@@ -30,14 +30,15 @@ class Compositor(Resources):
     bus `bus` and the X server `x` if there is one."""
 
     name = None
-    # What the clients do not inherit: names that start so.
-    CLIENT_DROPS = ("QT_",)
     # Set to a capture of the empty output where the desktop is not of
     # BACKGROUND alone.
     empty_output = None
 
-    def __init__(self):
+    def __init__(self, client_drops=("QT_",)):
+        """`client_drops`: what the clients do not inherit of this
+        environment, names that start so."""
         super().__init__()
+        self.client_drops = client_drops
         self.x = None
         self.bus = None
         self.socket = None
@@ -87,7 +88,7 @@ class Compositor(Resources):
         bus, no inherited Qt settings, and a UTF-8 locale with "." as the
         decimal separator. No Qt platform is named: Qt chooses."""
         env = {k: v for k, v in os.environ.items()
-               if not k.startswith(self.CLIENT_DROPS)
+               if not k.startswith(self.client_drops)
                and k not in ("WAYLAND_SOCKET", "DISPLAY", "XAUTHORITY")}
         env.update(WAYLAND_DISPLAY=self.socket, XDG_RUNTIME_DIR=self.client_dir,
                    XDG_SESSION_TYPE="wayland", LC_ALL="C.UTF-8",

@@ -70,19 +70,19 @@ def missing_tools(desktop):
 
 class NestedDesktop(Compositor):
     """A compositor with one output of width x height inside a private Xvfb,
-    at its top left, on a private session bus of BUS_CONFIG (by default the
-    machine's session configuration: its services can be activated). `scale`: the output's
-    scale, for those that take one. Subclasses say how to start the
+    at its top left, on a private session bus of `bus_config` (None, the
+    default: the machine's session configuration, whose services can be
+    activated). `scale`: the output's scale, for those that take one.
+    Subclasses say how to start the
     compositor. The clients' runtime folder is their own: the compositor's
     may belong to another user, and the socket is named by its path."""
 
     CLIENT_DROPS = ("QT_", "DBUS_")
-    # The session bus's configuration: None for the machine's.
-    BUS_CONFIG = None
 
-    def __init__(self, width=640, height=480, scale=1):
-        super().__init__()
+    def __init__(self, width=640, height=480, scale=1, bus_config=None):
+        super().__init__(self.CLIENT_DROPS)
         self.width, self.height, self.scale = width, height, scale
+        self.bus_config = bus_config
         self.runtime_dir = None     # the compositor's; client_dir is the clients'
         self._home = None
 
@@ -93,7 +93,7 @@ class NestedDesktop(Compositor):
         os.mkdir(self._home)
         self.log_path = os.path.join(self.client_dir, f"{self.name}.log")
         self.x = self._enter(XServer(self.width + 64, self.height + 64))
-        self.bus = self._enter(SessionBus(config=self.BUS_CONFIG))
+        self.bus = self._enter(SessionBus(config=self.bus_config))
         env = {k: v for k, v in os.environ.items()
                if k not in ("WAYLAND_DISPLAY", "WAYLAND_SOCKET", "DISPLAY", "XAUTHORITY")
                and not k.startswith(("QT_", "DBUS_"))}
@@ -155,8 +155,8 @@ class Sway(NestedDesktop):
 
     name = "sway"
 
-    def __init__(self, width=640, height=480, scale=1, decorated=False):
-        super().__init__(width, height, scale)
+    def __init__(self, width=640, height=480, scale=1, decorated=False, bus_config=None):
+        super().__init__(width, height, scale, bus_config)
         self.decorated = decorated
         self.ipc_socket = None
 
@@ -223,16 +223,12 @@ class Mutter(NestedDesktop):
                 "--wayland-display=wayland-dentaku"], env
 
 
-class Weston(weston_session.Weston):
+def Weston(width=640, height=480, scale=1):
     """weston_session's Weston (X11 backend) with the face of the other
     desktops: a session bus of the machine's session configuration, of
     which the clients inherit nothing else."""
-
-    BUS_CONFIG = None
-    CLIENT_DROPS = ("QT_", "DBUS_")
-
-    def __init__(self, width=640, height=480, scale=1):
-        super().__init__("x11", width, height, scale=scale)
+    return weston_session.Weston("x11", width, height, scale=scale, bus_config=None,
+                                 client_drops=NestedDesktop.CLIENT_DROPS)
 
 
 CLASSES = {"sway": Sway, "kwin": Kwin, "mutter": Mutter, "weston": Weston}

@@ -43,19 +43,14 @@ def missing_tools(screen):
     return [tool for tool in x_server.missing_tools() if tool in ("Xvfb", "dbus-daemon")]
 
 
-class Sway(desktops.Sway):
-    """The desktops' sway on the tests' private bus, with no activatable
-    services, as the other screens have: nothing is started on demand in
-    the middle of a launch."""
-
-    BUS_CONFIG = session_bus.SESSION_BUS_CONFIG
-
-
 def open_screen(screen):
     if screen == "weston":
         return weston_session.Weston("x11", WIDTH, HEIGHT, logger_scopes="log,proto")
     if screen == "sway":
-        return Sway(WIDTH, HEIGHT, decorated=True)
+        # On the tests' private bus, with no activatable services, as the
+        # other screens have: nothing is started on demand in the middle of a launch.
+        return desktops.Sway(WIDTH, HEIGHT, decorated=True,
+                             bus_config=session_bus.SESSION_BUS_CONFIG)
     return x_server.XServer(WIDTH, HEIGHT, dpi=96)
 
 

@@ -56,16 +56,18 @@ class Weston(Compositor):
     configuration, panel, on-screen keyboard and renderer) instead of the
     plain desktop of CONFIG drawn by the pixman renderer. `scale`: the
     output's scale (the X11 backend's window is that many times larger).
-    Weston and its clients share a private session bus of BUS_CONFIG."""
+    Weston and its clients share a private session bus of `bus_config`
+    (None: the machine's session configuration); `client_drops`: the
+    prefixes of what the clients do not inherit from this environment."""
 
     name = "weston"
-    BUS_CONFIG = SESSION_BUS_CONFIG
 
     def __init__(self, backend="x11", width=640, height=480, stock=False, scale=1,
-                 logger_scopes=None):
+                 logger_scopes=None, bus_config=SESSION_BUS_CONFIG, client_drops=("QT_",)):
         if backend not in BACKENDS:
             raise ValueError(f"no such backend: {backend}")
-        super().__init__()
+        super().__init__(client_drops)
+        self.bus_config = bus_config
         self.backend, self.width, self.height, self.stock = backend, width, height, stock
         self.scale = scale
         # Weston's log scopes written to its log ("log,proto": every request
@@ -86,7 +88,7 @@ class Weston(Compositor):
                if k not in ("WAYLAND_DISPLAY", "WAYLAND_SOCKET", "DISPLAY")}
         env["XDG_RUNTIME_DIR"] = self.runtime_dir
         # The compositor and its clients share a private session bus.
-        self.bus = self._enter(SessionBus(self.BUS_CONFIG))
+        self.bus = self._enter(SessionBus(self.bus_config))
         env["DBUS_SESSION_BUS_ADDRESS"] = self.bus.address
         if self.backend == "x11":
             # Room beside the output, where the pointer can leave it.
