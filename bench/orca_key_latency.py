@@ -82,7 +82,7 @@ def main():
             desktop = stack.enter_context(orca_desktop.OrcaDesktop("C.UTF-8"))
             server, buses, env = desktop.server, desktop.buses, desktop.env()
         atspi_client.connect(buses)
-        calculator = atspi_client.Calculator(server, env, os.path.abspath(options.dentaku), log)
+        calculator = atspi_client.AccessibleCalculator(server, env, os.path.abspath(options.dentaku), log)
         try:
             figures = measure(calculator, server, desktop, options.trials)
         finally:

@@ -18,7 +18,6 @@ display after an operator key or a box) reported as a focus event.
 
 import contextlib
 import os
-import subprocess
 import sys
 import unittest
 
@@ -68,9 +67,7 @@ class Session:
             env.pop(name, None)
         env["LC_ALL"] = locale
         env.update(extra_env or {})
-        self.process = subprocess.Popen(
-            [executable], env=env, stdin=subprocess.DEVNULL, stdout=log,
-            stderr=subprocess.STDOUT, start_new_session=True)
+        self.process = server.start([executable], log, env)
         self.focused = []  # names of the objects that gained the focus, in order
         self.listener = Atspi.EventListener.new(self._on_focus)
         self.listener.register("object:state-changed:focused")

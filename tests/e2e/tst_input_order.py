@@ -33,7 +33,7 @@ import unittest
 from harness.a11y_buses import AccessibilityBuses, missing_tools as missing_bus_tools
 from harness.input_scripts import click_points, headless_steps, script_events, xdotool_args
 from harness import atspi_client
-from harness.atspi_client import Calculator, alerts_of, pump, wait_for
+from harness.atspi_client import AccessibleCalculator, alerts_of, pump, wait_for
 from harness import processes
 from harness import waiting
 from harness import x_server
@@ -123,7 +123,7 @@ class InputOrderTest(unittest.TestCase):
     def play(self, lines, steps, listener=None):
         """Sends `lines` at machine speed, a burst up to each box, and checks
         the boxes and the display against the headless `steps`."""
-        calculator = Calculator(self.server, self.env, self.executable, self.log, TIMEOUT)
+        calculator = AccessibleCalculator(self.server, self.env, self.executable, self.log, TIMEOUT)
         points = click_points()
         try:
             burst = []
@@ -174,7 +174,7 @@ class InputOrderTest(unittest.TestCase):
                     pass
         focus_listener = atspi_client.Atspi.EventListener.new(on_focus)
         focus_listener.register("object:state-changed:focused")
-        calculator = Calculator(self.server, self.env, self.executable, self.log, TIMEOUT)
+        calculator = AccessibleCalculator(self.server, self.env, self.executable, self.log, TIMEOUT)
 
         def state():
             # A call into the program: every event it sent before answering

@@ -3,7 +3,7 @@
 `connect(buses)` joins the private accessibility bus of a11y_buses.py and
 loads Debian's python3-gi with gir1.2-atspi-2.0; the helpers below then
 find the calculator's application, its frame, its display and its boxes,
-and `Calculator` runs the program and reads it.
+and `AccessibleCalculator` runs the program and reads it.
 """
 
 import os
@@ -11,7 +11,7 @@ import subprocess
 import time
 
 from harness.image import Geometry
-from harness.processes import end_with_parent, stop_process
+from harness.processes import stop_process
 from harness.waiting import DEFAULT_TIMEOUT, log_tail, wait_until, witness
 
 # Set by connect(): the Atspi module and GLib.
@@ -136,16 +136,14 @@ def form1_window(env, timeout=DEFAULT_TIMEOUT):
         "Absolute upper-left X", "Absolute upper-left Y", "Width", "Height")))
 
 
-class Calculator:
+class AccessibleCalculator:
     """The calculator on the server, found on the AT-SPI bus."""
 
     def __init__(self, server, env, executable, log, timeout=DEFAULT_TIMEOUT):
         """Starts `executable` on `server` with `env`, its output to `log`;
         `timeout` bounds the waits for its boxes."""
         self.server, self.timeout = server, timeout
-        self.process = subprocess.Popen([executable], env=env, stdin=subprocess.DEVNULL,
-                                        stdout=log, stderr=subprocess.STDOUT,
-                                        start_new_session=True, preexec_fn=end_with_parent)
+        self.process = server.start([executable], log, env)
         self.application = None
         self._log = log
         self._witness = witness("the calculator", self.describe)

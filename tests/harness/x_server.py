@@ -133,9 +133,10 @@ class XServer(Resources):
                                f"{done.stderr.decode(errors='replace').strip()}")
         return done.stdout
 
-    def start(self, args, log):
-        """Starts a program on this display; it is stopped with the server."""
-        return self._programs.start(args, self.env(), log)
+    def start(self, args, log, env=None):
+        """Starts a program on this display, in `env` (by default env()); it is
+        stopped with the server."""
+        return self._programs.start(args, env or self.env(), log)
 
     # Windows, read over a connection of the harness's own (python3-xlib)
 
