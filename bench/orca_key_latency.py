@@ -22,13 +22,12 @@ import sys
 import tempfile
 import time
 
-# The test harness.
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests"))
-from harness import atspi_client  # noqa: E402
-from harness.a11y_buses import AccessibilityBuses  # noqa: E402
-from harness.input_scripts import click_points  # noqa: E402
-from harness import orca_desktop  # noqa: E402
-from harness.x_server import XServer  # noqa: E402
+# The test harness, through the link beside this script.
+from harness import atspi_client
+from harness.a11y_buses import AccessibilityBuses
+from harness.input_scripts import click_points
+from harness import orca_desktop
+from harness.x_server import XServer
 
 
 def latency(calculator, server, before=()):

@@ -6,8 +6,7 @@ from harness.processes import start_reporting, stop_process
 
 # The private session bus's configuration: no activatable services, so that
 # nothing outlives the bus.
-SESSION_BUS_CONFIG = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..",
-                                  "session-bus.conf")
+SESSION_BUS_CONFIG = os.path.join(os.path.dirname(os.path.abspath(__file__)), "session-bus.conf")
 
 
 class SessionBus:
