@@ -119,21 +119,26 @@ class Session:
         return atspi_client.alerts_of(self.application)
 
 
-def expected_description(alert, message, gloss):
-    """What a box must have as its description so that a screen reader reads
-    its message once and then the gloss: the message and the gloss where
-    the label that shows the message says that it describes the box (Qt 6.8
-    and later), else the gloss alone, the label being read as itself."""
+def read_of_box(alert, message):
+    """What a screen reader reads of a box that shows `message`: its
+    description alone where the label that shows the message says that it
+    describes the box (Qt 6.8 and later), else that label and then the
+    description."""
     labels = [n for n in descendants(alert) if n.get_name() == message]
     if len(labels) != 1:
         raise AssertionError(f"{len(labels)} labels show {message!r}")
     described = [target for relation in labels[0].get_relation_set()
                  if relation.get_relation_type() == Atspi.RelationType.DESCRIPTION_FOR
                  for target in (relation.get_target(i) for i in range(relation.get_n_targets()))]
-    if not described:
-        return gloss
-    if [(t.get_role(), t.get_name()) for t in described] != [(alert.get_role(), alert.get_name())]:
+    if described and [(t.get_role(), t.get_name()) for t in described] != \
+            [(alert.get_role(), alert.get_name())]:
         raise AssertionError(f"the label describes {described}, not the box")
+    parts = [alert.get_description()] if described else [message, alert.get_description()]
+    return " ".join(part for part in parts if part)
+
+
+def read_once(message, gloss):
+    """The message read once, then the gloss."""
     return f"{message} {gloss}" if gloss else message
 
 
@@ -269,9 +274,8 @@ class AccessibilityTest(unittest.TestCase):
                 alert = wait_for(lambda: next(iter(session.alerts()), None),
                                  "the notice on the AT-SPI bus")
                 self.assertEqual(alert.get_role(), Atspi.Role.ALERT)
-                self.assertEqual(alert.get_description(),
-                                 expected_description(alert, NOTICE_AFTER_EQUALS,
-                                                      NOTICE_GLOSS[locale]))
+                self.assertEqual(read_of_box(alert, NOTICE_AFTER_EQUALS),
+                                 read_once(NOTICE_AFTER_EQUALS, NOTICE_GLOSS[locale]))
                 descendants_read = descendants(alert)
                 texts = [n.get_name() for n in descendants_read]
                 self.assertEqual(texts.count(NOTICE_AFTER_EQUALS), 1, texts)
@@ -309,7 +313,7 @@ class AccessibilityTest(unittest.TestCase):
         self.assertEqual(alert.get_role(), Atspi.Role.ALERT)
         # In Japanese the message needs no gloss.
         message = "'abc' は浮動小数点数ではありません."
-        self.assertEqual(alert.get_description(), expected_description(alert, message, ""))
+        self.assertEqual(read_of_box(alert, message), read_once(message, ""))
         texts = [n.get_name() for n in descendants(alert)]
         self.assertIn("'abc' は浮動小数点数ではありません.", texts)
         self.assertIn(NOTICE_OK, texts)

@@ -77,9 +77,7 @@ class AccessibleBox : public QAccessibleWidget {
     if (kind == QAccessible::Description) {
       const std::optional<BoxParts> box = ReadBox(widget());
       if (!box) return {};
-      const QString gloss = GlossOf(box->text);
-      if (!kLabelsCanDescribe) return gloss;
-      return gloss.isEmpty() ? box->text : box->text + QLatin1Char(' ') + gloss;
+      return BoxDescription(box->text, GlossOf(box->text), kLabelsCanDescribe);
     }
     return QAccessibleWidget::text(kind);
   }
@@ -133,6 +131,11 @@ QAccessibleInterface* AccessibleWindow(const QString&, QObject* object) {
 }  // namespace
 
 void SetMessageGloss(MessageGloss gloss) { g_message_gloss = gloss; }
+
+QString BoxDescription(const QString& message, const QString& gloss, bool label_describes) {
+  if (!label_describes) return gloss;
+  return gloss.isEmpty() ? message : message + QLatin1Char(' ') + gloss;
+}
 
 void InstallAccessibleWindows() {
   static bool installed = false;

@@ -14,3 +14,8 @@ void InstallAccessibleWindows();
 // where it needs none.
 using MessageGloss = QString (*)(const QString& message);
 void SetMessageGloss(MessageGloss gloss);
+
+// A box's description. Where the label that shows the message describes the
+// box (`label_describes`), screen readers read the description alone: the
+// message, then its gloss. Else they read the label too: the gloss alone.
+QString BoxDescription(const QString& message, const QString& gloss, bool label_describes);

@@ -15,6 +15,7 @@
 #include "calc/runtime/exceptions.h"
 #include "calculator/spoken_names.h"
 #include "calculator/user_language.h"
+#include "class_library/accessibility.h"
 #include "class_library/message_dialog.h"
 #include "tests/support/form_fixture.h"
 #include "tests/support/ui_test_main.h"
@@ -60,12 +61,6 @@ bool LabelDescribes(QWidget* box) {
   return false;
 }
 
-// A box's expected description.
-QString Described(bool described, const QString& message, const QString& gloss) {
-  if (!described) return gloss;
-  return gloss.isEmpty() ? message : message + QLatin1Char(' ') + gloss;
-}
-
 }  // namespace
 
 class TestUserLanguage : public FormFixture {
@@ -88,6 +83,8 @@ class TestUserLanguage : public FormFixture {
   void screenReadersFindRolesAndNames();
   void glossesSayWhatTheTextsMean_data();
   void glossesSayWhatTheTextsMean();
+  void boxDescriptionsReadTheMessageOnce_data();
+  void boxDescriptionsReadTheMessageOnce();
 
  private:
   void UseLanguage(const QString& language);
@@ -338,9 +335,10 @@ void TestUserLanguage::screenReadersFindRolesAndNames() {
   QCOMPARE(notice_role, QString::number(QAccessible::AlertMessage, 16));
   QCOMPARE(notice_name, Application->Title());
   QCOMPARE(notice_text,
-           Described(described, QStringLiteral("だめー"),
-                     language.isEmpty() ? QStringLiteral("No good! Cannot divide by zero.")
-                                        : QString()));
+           BoxDescription(QStringLiteral("だめー"),
+                          language.isEmpty() ? QStringLiteral("No good! Cannot divide by zero.")
+                                             : QString(),
+                          described));
   Application->ShowException(calc::EOverflow());
   const QList<ModalBoxes::Box> shown = boxes->Take();
   QCOMPARE(shown.size(), 1);
@@ -348,8 +346,10 @@ void TestUserLanguage::screenReadersFindRolesAndNames() {
   QCOMPARE(notice_role, QString::number(QAccessible::AlertMessage, 16));
   QCOMPARE(notice_name, Application->Title());
   QCOMPARE(notice_text,
-           Described(described, QStringLiteral("浮動小数点数のオーバーフロー."),
-                     language.isEmpty() ? QStringLiteral("Floating-point overflow.") : QString()));
+           BoxDescription(QStringLiteral("浮動小数点数のオーバーフロー."),
+                          language.isEmpty() ? QStringLiteral("Floating-point overflow.")
+                                             : QString(),
+                          described));
 }
 
 // Every notice and error message has its gloss in English, and none in
@@ -389,6 +389,27 @@ void TestUserLanguage::glossesSayWhatTheTextsMean() {
   QCOMPARE(SpokenGloss(shown), english);
   UseLanguage(QStringLiteral("ja"));
   QCOMPARE(SpokenGloss(shown), QString());
+}
+
+// What a screen reader reads of a box is the label (unless it describes the
+// box) and then the description: the message once, then the gloss if any.
+void TestUserLanguage::boxDescriptionsReadTheMessageOnce_data() {
+  QTest::addColumn<bool>("label_describes");
+  QTest::addColumn<QString>("gloss");
+  QTest::addColumn<QString>("description");
+  const QString gloss = QStringLiteral("No good! Cannot divide by zero.");
+  QTest::newRow("described, glossed")
+      << true << gloss << QStringLiteral("だめー No good! Cannot divide by zero.");
+  QTest::newRow("described, no gloss") << true << QString() << QStringLiteral("だめー");
+  QTest::newRow("label read, glossed") << false << gloss << gloss;
+  QTest::newRow("label read, no gloss") << false << QString() << QString();
+}
+
+void TestUserLanguage::boxDescriptionsReadTheMessageOnce() {
+  QFETCH(bool, label_describes);
+  QFETCH(QString, gloss);
+  QFETCH(QString, description);
+  QCOMPARE(BoxDescription(QStringLiteral("だめー"), gloss, label_describes), description);
 }
 
 DENTAKU_UI_TEST_MAIN(TestUserLanguage)
