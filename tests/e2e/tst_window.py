@@ -139,20 +139,12 @@ class WindowTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.output = ProgramOutput("dentaku-e2e-")
+        cls.addClassCleanup(cls.output.close)
+        cls.addClassCleanup(cls.output.show)  # once the server has stopped the calculator
         cls.log = cls.output.file
-        cls.server = XServer().__enter__()
-        try:
-            cls.calc = Calculator(cls.server, executable_named(cls.output.folder, EXECUTABLE_NAME),
-                                  cls.log)
-        except BaseException:
-            cls.tearDownClass()
-            raise
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.server.__exit__(None, None, None)
-        cls.output.show()
-        cls.output.close()
+        cls.server = cls.enterClassContext(XServer())
+        cls.calc = Calculator(cls.server, executable_named(cls.output.folder, EXECUTABLE_NAME),
+                              cls.log)
 
     def setUp(self):
         self.assertIsNone(self.calc.process.poll(), "the calculator has ended")

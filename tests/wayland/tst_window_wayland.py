@@ -49,24 +49,16 @@ class WaylandCalculator(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.output = ProgramOutput("dentaku-wayland-")
+        cls.addClassCleanup(cls.output.close)
+        cls.addClassCleanup(cls.output.show)  # once the desktop has stopped the calculator
         cls.log = cls.output.file
-        cls.weston = desktops.CLASSES[cls.desktop]().__enter__()
-        try:
-            env = cls.weston.env()
-            env["QT_WAYLAND_DISABLE_WINDOWDECORATION"] = "1"
-            cls.process = cls.weston.start([cls.executable], cls.log, env)
-            cls.box = cls.weston.wait_for_window_box(
-                lambda box: box[2:] == (WINDOW.width, WINDOW.height),
-                f"a window of {WINDOW.width}x{WINDOW.height} on Weston's output")
-        except BaseException:
-            cls.tearDownClass()
-            raise
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.weston.__exit__(None, None, None)
-        cls.output.show()
-        cls.output.close()
+        cls.weston = cls.enterClassContext(desktops.CLASSES[cls.desktop]())
+        env = cls.weston.env()
+        env["QT_WAYLAND_DISABLE_WINDOWDECORATION"] = "1"
+        cls.process = cls.weston.start([cls.executable], cls.log, env)
+        cls.box = cls.weston.wait_for_window_box(
+            lambda box: box[2:] == (WINDOW.width, WINDOW.height),
+            f"a window of {WINDOW.width}x{WINDOW.height} on Weston's output")
 
     def setUp(self):
         self.assertIsNone(self.process.poll(), "the calculator has ended")
