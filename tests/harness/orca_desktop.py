@@ -129,7 +129,15 @@ class OrcaDesktop(Resources):
         return env
 
     def start(self, args, log):
-        return self._programs.start(args, self.env(), log)
+        """Starts a program on the desktop; a failed wait shows its output."""
+        process = self._programs.start(args, self.env(), log)
+        name = os.path.basename(args[0])
+
+        def describe():
+            state = "running" if process.poll() is None else f"ended with {process.returncode}"
+            return f"{state} as {process.pid}; its output:\n{log_tail(log)}"
+        self._witness(f"{name} on Orca's desktop", describe)
+        return process
 
     def stop(self, process):
         self._programs.stop(process)
