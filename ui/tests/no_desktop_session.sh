@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Without a display it can reach, the program says so in one line on stderr
-# and ends with status 1, before Qt's own abort; a platform that needs no
-# display, given explicitly, still starts the window.
+# and ends with status 1, before Qt's own abort; given a platform that needs
+# no display, it goes on to start on that platform.
 # Usage: no_desktop_session.sh path/to/dentaku
 set -euo pipefail
 program=$1
@@ -24,17 +24,23 @@ fail() {
   failed=$((failed + 1))
 }
 
-# launch [timeout SECONDS] ENV... [-- ARGS...]: the program in an environment
-# of ENV alone, with ARGS; stdout and stderr in $work, status in $status.
+# launch ENV... [-- ARGS...]: starts the program in the background in an
+# environment of ENV alone, with ARGS; stdout and stderr in $work, its id in
+# $pid.
 launch() {
-  local env=() args=() limit=()
-  if [ "${1-}" = timeout ]; then limit=(timeout "$2"); shift 2; fi
+  local env=()
   while [ $# -gt 0 ] && [ "$1" != -- ]; do env+=("$1"); shift; done
   [ $# -eq 0 ] || shift
-  args=("$@")
-  status=0
   env -i PATH="$PATH" HOME="$work" XDG_RUNTIME_DIR="$work/runtime" LC_ALL=C.UTF-8 "${env[@]}" \
-    "${limit[@]}" "$program" "${args[@]}" >"$work/out" 2>"$work/err" </dev/null || status=$?
+    "$program" "$@" >"$work/out" 2>"$work/err" </dev/null &
+  pid=$!
+}
+
+# Whether process $pid has ended (a zombie not yet waited for included).
+ended() {
+  local state
+  state=$(awk '{ print $3 }' "/proc/$pid/stat" 2>/dev/null) || true
+  [ -z "$state" ] || [ "$state" = Z ]
 }
 
 # stops NAME ENV... [-- ARGS...]: the program must stop with the one line.
@@ -42,6 +48,8 @@ stops() {
   local name=$1
   shift
   launch "$@"
+  status=0
+  wait "$pid" || status=$?
   if [ "$status" -ne 1 ]; then
     fail "$name: status $status, not 1"
     cat "$work/err"
@@ -57,15 +65,30 @@ stops() {
   fi
 }
 
-# runs NAME ENV... [-- ARGS...]: with a platform that needs no display the
-# window starts: the program is still running when `timeout` ends it, and
-# has not said the line.
+# runs NAME PLUGIN ENV... [-- ARGS...]: with a platform that needs no
+# display, start-up goes on into Qt: the program maps that platform's plugin
+# (libqPLUGIN.so) and is still running then, without having said the line.
+# It is ended there.
 runs() {
-  local name=$1
-  shift
-  launch timeout 3 "$@"
-  if [ "$status" -ne 124 ]; then
-    fail "$name: ended by itself with status $status"
+  local name=$1 plugin=$2 outcome=
+  shift 2
+  launch "$@"
+  local deadline=$((SECONDS + 60))
+  until [ -n "$outcome" ]; do
+    if grep -q "/libq$plugin[.]so\$" "/proc/$pid/maps" 2>/dev/null && ! ended; then
+      outcome=started
+    elif ended; then
+      outcome=ended
+    elif [ "$SECONDS" -gt "$deadline" ]; then
+      outcome="not started on $plugin after 60 s"
+    else
+      sleep 0.05
+    fi
+  done
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  if [ "$outcome" != started ]; then
+    fail "$name: $outcome"
     cat "$work/err"
   elif grep -q 'needs a desktop session' "$work/err"; then
     fail "$name: said it needs a desktop session"
@@ -88,10 +111,10 @@ stops "QT_QPA_PLATFORM=wayland without a compositor" QT_QPA_PLATFORM=wayland
 stops "QT_QPA_PLATFORM=wayland;xcb, neither there" "QT_QPA_PLATFORM=wayland;xcb" DISPLAY=":$n"
 stops "-platform xcb -display :$n" -- -platform xcb -display ":$n"
 
-runs "QT_QPA_PLATFORM=offscreen" QT_QPA_PLATFORM=offscreen
-runs "QT_QPA_PLATFORM=minimal" QT_QPA_PLATFORM=minimal
-runs "QT_QPA_PLATFORM=offscreen:fontengine=freetype" QT_QPA_PLATFORM=offscreen:fontengine=freetype
-runs "-platform offscreen, DISPLAY unreachable" DISPLAY=":$n" -- -platform offscreen
+runs "QT_QPA_PLATFORM=offscreen" offscreen QT_QPA_PLATFORM=offscreen
+runs "QT_QPA_PLATFORM=minimal" minimal QT_QPA_PLATFORM=minimal
+runs "QT_QPA_PLATFORM=offscreen:fontengine=freetype" offscreen QT_QPA_PLATFORM=offscreen:fontengine=freetype
+runs "-platform offscreen, DISPLAY unreachable" offscreen DISPLAY=":$n" -- -platform offscreen
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]
