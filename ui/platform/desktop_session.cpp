@@ -1,9 +1,11 @@
 #include "platform/desktop_session.h"
 
+#include <netdb.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +35,25 @@ bool Listening(const std::string& path) {
   return reached;
 }
 
+// Whether something listens on `port` of this machine's loopback, by the
+// names "localhost" has.
+bool ListeningOnLocalhost(int port) {
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* addresses = nullptr;
+  if (getaddrinfo("localhost", std::to_string(port).c_str(), &hints, &addresses) != 0) return false;
+  bool reached = false;
+  for (const addrinfo* a = addresses; a != nullptr && !reached; a = a->ai_next) {
+    const int fd = socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
+    if (fd < 0) continue;
+    reached = connect(fd, a->ai_addr, a->ai_addrlen) == 0;
+    close(fd);
+  }
+  freeaddrinfo(addresses);
+  return reached;
+}
+
 const char* Argument(int argc, char** argv, const char* option) {
   for (int i = 1; i + 1 < argc; ++i) {
     if (std::strcmp(argv[i], option) == 0) return argv[i + 1];
@@ -43,8 +64,9 @@ const char* Argument(int argc, char** argv, const char* option) {
 }
 
 // The X server that xcb would connect to: a local display (":N", "unix:N")
-// by its socket, abstract or in /tmp/.X11-unix; any other (a host, a path)
-// is left to xcb.
+// by its socket, abstract or in /tmp/.X11-unix, and ":N" without one on TCP
+// port 6000 + N of localhost, where xcb tries next; any other (a host, a
+// path) is left to xcb.
 bool XServerReachable(const char* display) {
   if (display == nullptr || *display == '\0') return false;
   const std::string_view name(display);
@@ -54,9 +76,12 @@ bool XServerReachable(const char* display) {
   if (!host.empty() && host != "unix") return true;
   std::string_view number = name.substr(colon + 1);
   number = number.substr(0, number.find('.'));
-  if (number.empty()) return false;
-  const std::string socket = "/tmp/.X11-unix/X" + std::string(number);
-  return Listening("@" + socket) || Listening(socket);
+  int n = 0;
+  const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), n);
+  if (error != std::errc() || end != number.data() + number.size() || n < 0) return false;
+  const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
+  if (Listening("@" + socket) || Listening(socket)) return true;
+  return host.empty() && n <= 65535 - 6000 && ListeningOnLocalhost(6000 + n);
 }
 
 // The compositor that libwayland-client would connect to.

@@ -10,10 +10,18 @@ trap 'rm -rf "$work"' EXIT
 mkdir -m 700 "$work/runtime"
 : >"$work/runtime/not-a-socket"
 
+# Whether something listens on TCP port $1 (of any address).
+tcp_listening() {
+  awk -v port="$(printf '%04X' "$1")" \
+    '$4 == "0A" && substr($2, length($2) - 3) == port { found = 1 } END { exit !found }' \
+    /proc/net/tcp /proc/net/tcp6 2>/dev/null
+}
+
 # An X display number with no server: neither its socket file nor its
-# abstract socket exists.
+# abstract socket exists, and nothing listens on its TCP port.
 n=900
-while [ -e "/tmp/.X11-unix/X$n" ] || grep -q "@/tmp/.X11-unix/X$n\$" /proc/net/unix 2>/dev/null; do
+while [ -e "/tmp/.X11-unix/X$n" ] || grep -q "@/tmp/.X11-unix/X$n\$" /proc/net/unix 2>/dev/null ||
+      tcp_listening $((6000 + n)); do
   n=$((n + 1))
 done
 
@@ -115,6 +123,66 @@ runs "QT_QPA_PLATFORM=offscreen" offscreen QT_QPA_PLATFORM=offscreen
 runs "QT_QPA_PLATFORM=minimal" minimal QT_QPA_PLATFORM=minimal
 runs "QT_QPA_PLATFORM=offscreen:fontengine=freetype" offscreen QT_QPA_PLATFORM=offscreen:fontengine=freetype
 runs "-platform offscreen, DISPLAY unreachable" offscreen DISPLAY=":$n" -- -platform offscreen
+
+# stand_in KIND WHERE: a server that accepts connections and hangs up at
+# once, on a Unix socket (WHERE a path, or @name for an abstract one) or on
+# TCP port WHERE of 127.0.0.1; listening when this returns, its id in
+# $stand_in.
+stand_in() {
+  python3 -c '
+import socket, sys
+kind, where = sys.argv[1:]
+if kind == "tcp":
+    server = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    server.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    server.bind(("127.0.0.1", int(where)))
+else:
+    server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    server.bind("\0" + where[1:] if where.startswith("@") else where)
+server.listen(8)
+print("listening", flush=True)
+while True:
+    server.accept()[0].close()
+' "$1" "$2" >"$work/stand-in" &
+  stand_in=$!
+  local deadline=$((SECONDS + 60))
+  until grep -qx listening "$work/stand-in"; do
+    kill -0 "$stand_in" 2>/dev/null || { echo "the stand-in server on $2 did not start" >&2; exit 1; }
+    [ "$SECONDS" -le "$deadline" ] || { echo "the stand-in server on $2 is not listening after 60 s" >&2; exit 1; }
+    sleep 0.05
+  done
+}
+
+# passes NAME ENV... [-- ARGS...]: a display is there (a stand-in that hangs
+# up), so the program leaves it to Qt, which fails on it and says so in its
+# own words.
+passes() {
+  local name=$1 deadline=$((SECONDS + 60)) finished=yes
+  shift
+  launch "$@"
+  until ended || [ "$SECONDS" -gt "$deadline" ]; do sleep 0.05; done
+  ended || finished=no
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  if grep -q 'needs a desktop session' "$work/err"; then
+    fail "$name: said it needs a desktop session"
+  elif [ "$finished" = no ]; then
+    fail "$name: still running after 60 s on a display that hangs up"
+  elif [ ! -s "$work/err" ]; then
+    fail "$name: ended without a word from Qt"
+  else
+    passed=$((passed + 1))
+    echo "ok: $name"
+  fi
+  kill "$stand_in" && wait "$stand_in" 2>/dev/null || true
+}
+
+stand_in unix "@/tmp/.X11-unix/X$n"
+passes "DISPLAY=:$n, its abstract socket there" DISPLAY=":$n"
+stand_in tcp $((6000 + n))
+passes "DISPLAY=:$n, no socket, TCP port $((6000 + n)) there" DISPLAY=":$n"
+stand_in unix "$work/runtime/wayland-stand-in"
+passes "WAYLAND_DISPLAY there, QT_QPA_PLATFORM=wayland" WAYLAND_DISPLAY=wayland-stand-in QT_QPA_PLATFORM=wayland
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]
