@@ -174,15 +174,27 @@ passes() {
     passed=$((passed + 1))
     echo "ok: $name"
   fi
+}
+
+end_stand_in() {
   kill "$stand_in" && wait "$stand_in" 2>/dev/null || true
 }
 
 stand_in unix "@/tmp/.X11-unix/X$n"
 passes "DISPLAY=:$n, its abstract socket there" DISPLAY=":$n"
+end_stand_in
+# Without a socket, xcb tries TCP at "localhost"; where that name does not
+# resolve (a system without /etc/hosts), xcb cannot get there either.
 stand_in tcp $((6000 + n))
-passes "DISPLAY=:$n, no socket, TCP port $((6000 + n)) there" DISPLAY=":$n"
+if getent ahostsv4 localhost | grep -q '^127\.0\.0\.1 '; then
+  passes "DISPLAY=:$n, no socket, TCP port $((6000 + n)) there" DISPLAY=":$n"
+else
+  stops "DISPLAY=:$n, no socket, TCP port $((6000 + n)) there, localhost unknown" DISPLAY=":$n"
+fi
+end_stand_in
 stand_in unix "$work/runtime/wayland-stand-in"
 passes "WAYLAND_DISPLAY there, QT_QPA_PLATFORM=wayland" WAYLAND_DISPLAY=wayland-stand-in QT_QPA_PLATFORM=wayland
+end_stand_in
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]
