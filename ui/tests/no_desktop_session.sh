@@ -44,10 +44,11 @@ launch() {
   pid=$!
 }
 
-# Whether process $pid has ended (a zombie not yet waited for included).
+# Whether process $1 (else $pid) has ended, a zombie not yet waited for
+# included.
 ended() {
   local state
-  state=$(awk '{ print $3 }' "/proc/$pid/stat" 2>/dev/null) || true
+  state=$(awk '{ print $3 }' "/proc/${1:-$pid}/stat" 2>/dev/null) || true
   [ -z "$state" ] || [ "$state" = Z ]
 }
 
@@ -125,10 +126,15 @@ runs "QT_QPA_PLATFORM=offscreen:fontengine=freetype" offscreen QT_QPA_PLATFORM=o
 runs "-platform offscreen, DISPLAY unreachable" offscreen DISPLAY=":$n" -- -platform offscreen
 
 # stand_in KIND WHERE: a server that accepts connections and hangs up at
-# once, on a Unix socket (WHERE a path, or @name for an abstract one) or on
+# once (it still reads what the client writes, so that the client meets the
+# end of the stream rather than a broken pipe, which would end it unheard),
+# on a Unix socket (WHERE a path, or @name for an abstract one) or on
 # TCP port WHERE of 127.0.0.1; listening when this returns, its id in
-# $stand_in.
+# $stand_in. Fails when it cannot listen there.
 stand_in() {
+  # Emptied here, not by the redirection in the background: a line left by
+  # the last stand-in must not pass for this one's.
+  : >"$work/stand-in"
   python3 -c '
 import socket, sys
 kind, where = sys.argv[1:]
@@ -142,12 +148,22 @@ else:
 server.listen(8)
 print("listening", flush=True)
 while True:
-    server.accept()[0].close()
-' "$1" "$2" >"$work/stand-in" &
+    client = server.accept()[0]
+    try:
+        client.shutdown(socket.SHUT_WR)
+        while client.recv(4096):
+            pass
+    except OSError:
+        pass
+    client.close()
+' "$1" "$2" >>"$work/stand-in" &
   stand_in=$!
   local deadline=$((SECONDS + 60))
   until grep -qx listening "$work/stand-in"; do
-    kill -0 "$stand_in" 2>/dev/null || { echo "the stand-in server on $2 did not start" >&2; exit 1; }
+    if ended "$stand_in"; then
+      wait "$stand_in" 2>/dev/null || true
+      return 1
+    fi
     [ "$SECONDS" -le "$deadline" ] || { echo "the stand-in server on $2 is not listening after 60 s" >&2; exit 1; }
     sleep 0.05
   done
@@ -161,15 +177,15 @@ passes() {
   shift
   launch "$@"
   until ended || [ "$SECONDS" -gt "$deadline" ]; do sleep 0.05; done
-  ended || finished=no
-  kill "$pid" 2>/dev/null || true
-  wait "$pid" 2>/dev/null || true
+  ended || { finished=no; kill "$pid" 2>/dev/null || true; }
+  status=0
+  wait "$pid" 2>/dev/null || status=$?
   if grep -q 'needs a desktop session' "$work/err"; then
     fail "$name: said it needs a desktop session"
   elif [ "$finished" = no ]; then
     fail "$name: still running after 60 s on a display that hangs up"
   elif [ ! -s "$work/err" ]; then
-    fail "$name: ended without a word from Qt"
+    fail "$name: ended with status $status without a word from Qt"
   else
     passed=$((passed + 1))
     echo "ok: $name"
@@ -180,19 +196,25 @@ end_stand_in() {
   kill "$stand_in" && wait "$stand_in" 2>/dev/null || true
 }
 
-stand_in unix "@/tmp/.X11-unix/X$n"
+stand_in unix "@/tmp/.X11-unix/X$n" || { echo "no abstract socket for the stand-in" >&2; exit 1; }
 passes "DISPLAY=:$n, its abstract socket there" DISPLAY=":$n"
 end_stand_in
-# Without a socket, xcb tries TCP at "localhost"; where that name does not
-# resolve (a system without /etc/hosts), xcb cannot get there either.
-stand_in tcp $((6000 + n))
-if getent ahostsv4 localhost | grep -q '^127\.0\.0\.1 '; then
-  passes "DISPLAY=:$n, no socket, TCP port $((6000 + n)) there" DISPLAY=":$n"
+# Without a socket, xcb tries TCP at "localhost": where that name does not
+# resolve (a system without /etc/hosts) or the loopback is down (a build
+# without network), xcb cannot get there either.
+port=$((6000 + n))
+if stand_in tcp "$port"; then
+  if python3 -c 'import socket, sys; socket.create_connection(("localhost", int(sys.argv[1]))).close()' \
+       "$port" 2>/dev/null; then
+    passes "DISPLAY=:$n, no socket, TCP port $port there" DISPLAY=":$n"
+  else
+    stops "DISPLAY=:$n, no socket, TCP port $port there, not as localhost" DISPLAY=":$n"
+  fi
+  end_stand_in
 else
-  stops "DISPLAY=:$n, no socket, TCP port $((6000 + n)) there, localhost unknown" DISPLAY=":$n"
+  stops "DISPLAY=:$n, no socket, no loopback for TCP port $port" DISPLAY=":$n"
 fi
-end_stand_in
-stand_in unix "$work/runtime/wayland-stand-in"
+stand_in unix "$work/runtime/wayland-stand-in" || { echo "no socket for the stand-in compositor" >&2; exit 1; }
 passes "WAYLAND_DISPLAY there, QT_QPA_PLATFORM=wayland" WAYLAND_DISPLAY=wayland-stand-in QT_QPA_PLATFORM=wayland
 end_stand_in
 
