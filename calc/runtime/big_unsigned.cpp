@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstddef>
+#include <utility>
 
 namespace calc {
 
@@ -59,16 +60,19 @@ void BigUnsigned::ShiftLeft(int64_t bits) {
   if (limbs_.empty() || bits == 0) return;
   const size_t whole = static_cast<size_t>(bits / 64);
   const int part = static_cast<int>(bits % 64);
-  if (part != 0) {
-    uint64_t carry = 0;
-    for (uint64_t& limb : limbs_) {
-      const uint64_t next = limb >> (64 - part);
-      limb = (limb << part) | carry;
-      carry = next;
-    }
-    if (carry != 0) limbs_.push_back(carry);
+  // Written into a new vector, whole zero limbs below and room for the carry
+  // above. (Inserting the zeros at the front instead made GCC 16 at -O3 warn
+  // -Wfree-nonheap-object about a path vector::insert cannot take.)
+  std::vector<uint64_t> shifted(whole + limbs_.size() + 1, 0);
+  uint64_t carry = 0;
+  for (size_t i = 0; i < limbs_.size(); ++i) {
+    const uint64_t limb = limbs_[i];
+    shifted[whole + i] = part == 0 ? limb : (limb << part) | carry;
+    carry = part == 0 ? 0 : limb >> (64 - part);
   }
-  limbs_.insert(limbs_.begin(), whole, 0);
+  shifted.back() = carry;
+  limbs_ = std::move(shifted);
+  Trim();
 }
 
 uint64_t BigUnsigned::DivideSmall(uint64_t divisor) {

@@ -10,6 +10,8 @@
 # The sourcing script sets script_name, work (a folder of its own, deleted at
 # the end), root (under work), done_message and the functions begin and die,
 # and runs as root; then it calls throwaway_system RELEASE VARIANT.
+# The scripts make their work folders in THROWAWAY_DIR when it is set (a
+# disk with room to spare, say), else in the work tree.
 mounts=()
 
 # The releases it makes, and each one's name for people.
@@ -67,9 +69,9 @@ still_mounted() {
   awk -v root="$root" '$2 == root || index($2, root "/") == 1 { print $2 }' /proc/mounts
 }
 
-cleanup() {
-  local rc=$? pid i
-  trap - EXIT INT TERM
+# Ends whatever runs in $root and unmounts what was mounted there.
+release_system() {
+  local pid i
   for pid in $(processes_inside); do kill -KILL "$pid" 2>/dev/null || true; done
   for ((i = ${#mounts[@]} - 1; i >= 0; i--)); do
     for _ in 1 2 3 4 5; do
@@ -77,6 +79,21 @@ cleanup() {
       sleep 1
     done
   done
+  mounts=()
+}
+
+# Deletes the system in $root, unmounted first, so that the script can make
+# another one with throwaway_system (its logs in $work stay).
+discard_system() {
+  release_system
+  [ -z "$(still_mounted)" ] || die "still mounted under $root: $(still_mounted | paste -sd ' ')"
+  rm -rf --one-file-system "$root"
+}
+
+cleanup() {
+  local rc=$?
+  trap - EXIT INT TERM
+  release_system
   if [ -n "$(still_mounted)" ]; then
     echo "$script_name: still mounted, $work left in place:" >&2
     still_mounted >&2
@@ -161,7 +178,11 @@ throwaway_system() {
          "apt in the throwaway system does not check the date (Acquire::Check-Valid-Until false)" >&2
 
   [ -z "$(still_mounted)" ] || die "something is still mounted under $root: unmount it first"
-  rm -rf --one-file-system "$work"
+  # The first system of a run starts from an empty $work; a later one keeps
+  # the logs of the earlier.
+  if [ -z "${throwaway_made:-}" ]; then rm -rf --one-file-system "$work"; fi
+  throwaway_made=1
+  rm -rf --one-file-system "$root"
   mkdir -p "$root"
 
   # Debian 12's debootstrap knows no release after trixie: testing is made

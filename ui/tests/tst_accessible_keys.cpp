@@ -49,7 +49,15 @@ class TestAccessibleKeys : public FormFixture {
   void pressActionPressesTheKey();
 
  private:
-  QList<TButton*> Keys() const { return form->findChildren<TButton*>(); }
+  // TButton has no Q_OBJECT of its own, which Qt 6.8's findChildren<T>
+  // refuses at compile time: the keys are the push buttons that are TButtons.
+  QList<TButton*> Keys() const {
+    QList<TButton*> keys;
+    for (QPushButton* button : form->findChildren<QPushButton*>()) {
+      if (auto* key = dynamic_cast<TButton*>(button)) keys.append(key);
+    }
+    return keys;
+  }
 };
 
 // The fault worked around: Qt's interface for a plain default push button
