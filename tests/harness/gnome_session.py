@@ -20,12 +20,13 @@ Only the Python standard library, python3-gi's Gio, GNOME Shell and
 Debian's dbus, pipewire and wireplumber.
 """
 
+import importlib
 import os
 import re
 import shutil
 import subprocess
 
-from harness.processes import Programs, end_with_parent, start_reporting, stop_process
+from harness.processes import Programs, start_reporting, stop_process
 from harness.resources import Resources
 from harness.waiting import DEFAULT_TIMEOUT, log_tail, wait_until
 
@@ -56,7 +57,7 @@ BTN_LEFT = 0x110
 # Keysyms of the keys the tests press, by the names xdotool and Orca use.
 KEYSYMS = {"Tab": 0xff09, "ISO_Left_Tab": 0xfe20, "Return": 0xff0d, "KP_Enter": 0xff8d,
            "Escape": 0xff1b, "BackSpace": 0xff08, "Shift_L": 0xffe1, "Control_L": 0xffe3,
-           "Left": 0xff51, "Up": 0xff52, "Right": 0xff53, "Down": 0xff54,
+           "Left": 0xff51, "Up": 0xff52, "Right": 0xff53, "Down": 0xff54, "Multi_key": 0xff20,
            "space": 0x20, "plus": 0x2b, "minus": 0x2d, "asterisk": 0x2a, "slash": 0x2f,
            "equal": 0x3d, "period": 0x2e}
 
@@ -75,7 +76,7 @@ def missing_tools():
     try:
         import gi
         gi.require_version("Gio", "2.0")
-        from gi.repository import Gio  # noqa: F401
+        importlib.import_module("gi.repository.Gio")
     except (ImportError, ValueError):
         missing.append("python3-gi")
     return missing
@@ -176,7 +177,7 @@ class GnomeSession(Resources):
         # and what the shell adds to it (its displays).
         process, address = start_reporting(
             lambda fd: ["dbus-daemon", config, "--nofork", "--nopidfile", f"--print-address={fd}"],
-            f"the {kind} bus", "address", env=self.base_env(), preexec_fn=end_with_parent)
+            f"the {kind} bus", "address", env=self.base_env())
         self._at_exit(stop_process, process)
         return address
 

@@ -31,8 +31,8 @@ class OrcaOnGnome(OrcaDesktop):
     """OrcaDesktop's Orca and speech, on a GNOME session `gnome` instead of
     a private X server."""
 
-    def __init__(self, locale, settings=(), own_table=True):
-        super().__init__(locale, own_table)
+    def __init__(self, locale, settings=()):
+        super().__init__(locale)
         self.settings = (SCREEN_READER_ON,) + tuple(settings)
         self.gnome = None
 

@@ -15,6 +15,7 @@ missing.
 """
 
 import os
+import subprocess
 import sys
 import tempfile
 import unittest
@@ -45,15 +46,12 @@ class SeatAsServer:
 
 
 class GnomeOrcaTest(tst_orca.OrcaTest):
-    # Orca's process table: its own where the machine gives one.
-    own_table = True
-
     def run_in(self, locale):
         self.words = tst_orca.WORDS[locale]
         self.locale = locale
         log = tempfile.TemporaryFile()
         self.addCleanup(log.close)
-        with OrcaOnGnome(locale, own_table=self.own_table) as desktop:
+        with OrcaOnGnome(locale) as desktop:
             self.desktop = desktop
             desktop.server = SeatAsServer(desktop.gnome)
             # The presses from here on are the ones Orca hears.
@@ -79,7 +77,7 @@ class GnomeOrcaTest(tst_orca.OrcaTest):
         self.words, self.locale = tst_orca.WORDS["C.UTF-8"], "C.UTF-8"
         log = tempfile.TemporaryFile()
         self.addCleanup(log.close)
-        with OrcaOnGnome(self.locale, own_table=self.own_table) as desktop:
+        with OrcaOnGnome(self.locale) as desktop:
             self.desktop = desktop
             app = desktop.start([self.executable], log, DENTAKU_WITHOUT_QT_WORKAROUNDS="1")
             try:
@@ -94,7 +92,8 @@ class GnomeOrcaTest(tst_orca.OrcaTest):
         self.skipTest("an X11 desktop's case")
 
     def test_blind_use_in_japanese(self):
-        if os.environ.get("DENTAKU_GNOME_LOCALES", "C.UTF-8,ja_JP.UTF-8").find("ja_JP") < 0:
+        locales = subprocess.run(["locale", "-a"], capture_output=True, text=True).stdout.split()
+        if "ja_JP.utf8" not in locales:
             self.skipTest("no ja_JP.UTF-8 locale here")
         super().test_blind_use_in_japanese()
 
@@ -146,7 +145,6 @@ def main():
     if missing:
         print(f"skipped: missing {', '.join(missing)}", file=sys.stderr)
         return 77
-    GnomeOrcaTest.own_table = os.environ.get("DENTAKU_ORCA_OWN_TABLE", "1") != "0"
     result = unittest.main(argv=[sys.argv[0], "-v"], exit=False).result
     return 0 if result.wasSuccessful() else 1
 
