@@ -20,6 +20,7 @@ Only the Python standard library, python3-gi's Gio, GNOME Shell and
 Debian's dbus, pipewire and wireplumber.
 """
 
+import glob
 import importlib
 import os
 import re
@@ -94,7 +95,7 @@ class GnomeSession(Resources):
         self.settings = tuple(settings)
         self.runtime_dir = self.home = None
         self.system_address = self.session_address = None
-        self.wayland_display = self.x_display = None
+        self.wayland_display = self.x_display = self.x_authority = None
         self.log_path = None
         self._programs = Programs()
         self._shell = None
@@ -145,6 +146,8 @@ class GnomeSession(Resources):
         Xwayland beside it, as a program started from the shell has it."""
         env = self.base_env()
         env.update(WAYLAND_DISPLAY=self.wayland_display, DISPLAY=self.x_display)
+        if self.x_authority:
+            env["XAUTHORITY"] = self.x_authority
         return env
 
     def start(self, args, log, env=None):
@@ -211,6 +214,10 @@ class GnomeSession(Resources):
                                                           self.wayland_display)) and found
         self.x_display = wait_until(xwayland, "gnome-shell to start Xwayland",
                                     3 * DEFAULT_TIMEOUT).group(1)
+        # Where mutter keeps Xwayland's cookie (GNOME 43 asks for it; 48
+        # lets the user's own programs in without).
+        cookies = glob.glob(os.path.join(self.runtime_dir, ".mutter-Xwaylandauth.*"))
+        self.x_authority = cookies[0] if cookies else None
 
     def _stop_shell(self):
         """The shell alone first, so that it ends its Xwayland and removes
