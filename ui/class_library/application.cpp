@@ -6,6 +6,7 @@
 #include "class_library/error_box.h"
 #include "class_library/executable_title.h"
 #include "platform/format_settings_reader.h"
+#include "platform/ibus_on_mutter.h"
 #include "platform/quiet_bridge_misses.h"
 #include "platform/seatless_input_guard.h"
 #include "platform/wayland_without_gl.h"
@@ -18,6 +19,7 @@ namespace {
 // What Qt's platform plugins read while the application object is built.
 int& PreparePlatform(int& argc, char** argv) {
   AvoidSeatlessInputMethod(argc, argv);
+  TalkToIBusItselfOnMutter(argc, argv);
   KeepGlOffWayland(argc, argv);
   return argc;
 }

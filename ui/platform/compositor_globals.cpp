@@ -10,11 +10,13 @@ namespace {
 // The xdg-decoration protocol's manager, named here so that no protocol
 // header is needed to recognise it.
 constexpr char kDecorationManager[] = "zxdg_decoration_manager_v1";
+constexpr char kGtkShell[] = "gtk_shell1";
 
 void NoteGlobal(void* data, wl_registry*, uint32_t, const char* interface, uint32_t) {
   auto* globals = static_cast<CompositorGlobals*>(data);
   if (std::strcmp(interface, wl_seat_interface.name) == 0) globals->seat = true;
   if (std::strcmp(interface, kDecorationManager) == 0) globals->server_side_decorations = true;
+  if (std::strcmp(interface, kGtkShell) == 0) globals->mutter = true;
 }
 
 void IgnoreRemoval(void*, wl_registry*, uint32_t) {}

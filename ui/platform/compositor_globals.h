@@ -4,10 +4,12 @@
 
 // What the Wayland compositor that Qt will connect to offers, read from its
 // globals before Qt connects: a seat (a keyboard or a pointer), and the
-// decoration protocol through which it draws windows' title bars itself.
+// decoration protocol through which it draws windows' title bars itself,
+// and GNOME's own shell protocol, which only mutter offers.
 struct CompositorGlobals {
   bool seat = false;
   bool server_side_decorations = false;
+  bool mutter = false;
 };
 
 // Asks the compositor once and keeps the answer; nothing when no compositor

@@ -36,6 +36,11 @@ inline constexpr bool kQtLoadsEglForTheTitleBar = QT_VERSION < QT_VERSION_CHECK(
 //   gone, hundreds for each closed box under Orca, from Qt 6.8 (Qt 6.4 logs
 //   it as a hidden debug message) (quiet_bridge_misses.h; ui.tst_bridge_log
 //   and its .without_workarounds run; e2e.accessibility on Qt 6.8).
+// - the keys on GNOME: Qt 6.8's Wayland input method leaves the compositor's
+//   text input on for the whole window, and mutter 48 then tells the screen
+//   reader of each key twice, once more as IBus hands it back; on mutter Qt
+//   is asked for its IBus input method instead (ibus_on_mutter.h;
+//   scripts/test-gnome, tst_orca_gnome.py's test_fault_without_the_workaround).
 
 // Kept on every Qt, in the class library: a line edit that comes out of an
 // undo or a redo with its selection or its caret outside the text, which Qt 6.4,

@@ -1,0 +1,334 @@
+"""A headless GNOME Shell on Wayland, as a Debian 13 user's session has it,
+driven as a real seat through mutter's RemoteDesktop D-Bus API.
+
+What a GNOME session runs beside the shell, each of our own: a system bus
+(the shell asks it about the machine, and finds no logind there), a session
+bus with the machine's services (the accessibility bus, dconf, the portals
+are started on it as they are asked for), PipeWire and WirePlumber (mutter
+sends the screen cast that the remote desktop needs through them), and
+`gnome-shell --headless --wayland --virtual-monitor WxH`, which starts
+Xwayland (Orca 48 needs an X display) and IBus as it does for any user.
+Settings live in dconf under a throwaway HOME.
+
+Input goes in one RemoteDesktop session for the whole test, as a remote
+desktop client sends it: CreateSession, a ScreenCast session on it with a
+RecordMonitor stream of the one monitor, Start; then keysyms and pointer
+events. The pointer moves before it first clicks: mutter places a virtual
+pointer nowhere until it moves.
+
+Only the Python standard library, python3-gi's Gio, GNOME Shell and
+Debian's dbus, pipewire and wireplumber.
+"""
+
+import glob
+import importlib
+import os
+import re
+import shutil
+import subprocess
+
+from harness.processes import Programs, start_reporting, stop_process
+from harness.resources import Resources
+from harness.waiting import DEFAULT_TIMEOUT, log_tail, wait_until
+
+PROGRAMS = ("gnome-shell", "dbus-daemon", "pipewire", "wireplumber", "Xwayland", "gsettings")
+
+SYSTEM_BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>system</type>
+  <listen>unix:dir={directory}</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+"""
+
+# GNOME Shell's note that its start-up is complete: its overview shown.
+SHELL_STARTED = "GNOME Shell started at "
+# mutter's note of the X display it gave Xwayland.
+XWAYLAND_DISPLAY = re.compile(r"Using public X11 display (:\d+)")
+
+# evdev's code of the left button, as NotifyPointerButton takes it.
+BTN_LEFT = 0x110
+
+# Keysyms of the keys the tests press, by the names xdotool and Orca use.
+KEYSYMS = {"Tab": 0xff09, "ISO_Left_Tab": 0xfe20, "Return": 0xff0d, "KP_Enter": 0xff8d,
+           "Escape": 0xff1b, "BackSpace": 0xff08, "Shift_L": 0xffe1, "Control_L": 0xffe3,
+           "Left": 0xff51, "Up": 0xff52, "Right": 0xff53, "Down": 0xff54, "Multi_key": 0xff20,
+           "space": 0x20, "plus": 0x2b, "minus": 0x2d, "asterisk": 0x2a, "slash": 0x2f,
+           "equal": 0x3d, "period": 0x2e}
+
+
+def keysym(name):
+    """The keysym of a key name or of one character (digits and letters)."""
+    if name in KEYSYMS:
+        return KEYSYMS[name]
+    if len(name) == 1 and ord(name) < 0x100:
+        return ord(name)
+    raise KeyError(f"no keysym known for {name!r}")
+
+
+def missing_tools():
+    missing = [tool for tool in PROGRAMS if shutil.which(tool) is None]
+    try:
+        import gi
+        gi.require_version("Gio", "2.0")
+        importlib.import_module("gi.repository.Gio")
+    except (ImportError, ValueError):
+        missing.append("python3-gi")
+    return missing
+
+
+class GnomeSession(Resources):
+    """Use as a context manager. `env()` is a client's environment in the
+    session; `start()` runs a client; `keys()`, `move()` and `click()`
+    are the seat."""
+
+    def __init__(self, width=1280, height=800, settings=()):
+        super().__init__()
+        self.width, self.height = width, height
+        # (schema, key, value) set in dconf before the shell starts.
+        self.settings = tuple(settings)
+        self.runtime_dir = self.home = None
+        self.system_address = self.session_address = None
+        self.wayland_display = self.x_display = self.x_authority = None
+        self.log_path = None
+        self._programs = Programs()
+        self._shell = None
+        self._bus = None
+        self._session = self._stream = None
+        # The key presses sent so far, by keysym name, modifiers included.
+        self.presses = []
+
+    # The session
+
+    def _set_up(self):
+        self.runtime_dir = self._folder("dentaku-gnome-")
+        os.chmod(self.runtime_dir, 0o700)
+        self.home = os.path.join(self.runtime_dir, "home")
+        os.mkdir(self.home)
+        self.log_path = os.path.join(self.runtime_dir, "gnome-shell.log")
+        self._at_exit(self._programs.stop_all)
+        self.system_address = self._start_bus("system", SYSTEM_BUS_CONFIG)
+        self.session_address = self._start_bus("session", None)
+        for schema, key, value in self.settings:
+            self.gsettings("set", schema, key, value)
+        self._start_pipewire()
+        self._start_shell()
+        self._start_remote_desktop()
+
+    def base_env(self):
+        """The environment of everything in the session before the shell
+        runs: its buses, runtime folder and HOME, none of the caller's
+        displays, buses or Qt settings."""
+        env = {k: v for k, v in os.environ.items()
+               if k not in ("WAYLAND_DISPLAY", "WAYLAND_SOCKET", "DISPLAY", "XAUTHORITY",
+                            "AT_SPI_BUS_ADDRESS", "SESSION_MANAGER")
+               and not k.startswith(("QT_", "DBUS_", "XDG_", "GTK_", "GDK_"))}
+        env.update(HOME=self.home, XDG_RUNTIME_DIR=self.runtime_dir,
+                   XDG_CONFIG_HOME=os.path.join(self.home, ".config"),
+                   XDG_DATA_HOME=os.path.join(self.home, ".local", "share"),
+                   XDG_CACHE_HOME=os.path.join(self.home, ".cache"),
+                   XDG_SESSION_TYPE="wayland", XDG_CURRENT_DESKTOP="GNOME",
+                   XDG_SESSION_DESKTOP="gnome", LC_ALL="C.UTF-8")
+        if self.system_address:
+            env["DBUS_SYSTEM_BUS_ADDRESS"] = self.system_address
+        if self.session_address:
+            env["DBUS_SESSION_BUS_ADDRESS"] = self.session_address
+        return env
+
+    def env(self):
+        """A client's environment: a Wayland session of GNOME with its
+        Xwayland beside it, as a program started from the shell has it."""
+        env = self.base_env()
+        env.update(WAYLAND_DISPLAY=self.wayland_display, DISPLAY=self.x_display)
+        if self.x_authority:
+            env["XAUTHORITY"] = self.x_authority
+        return env
+
+    def start(self, args, log, env=None):
+        """Starts a client; it is stopped with the session."""
+        return self._programs.start(args, env or self.env(), log)
+
+    def stop(self, process):
+        self._programs.stop(process)
+
+    def gsettings(self, *args):
+        done = subprocess.run(["gsettings", *args], env=self.base_env(), capture_output=True,
+                              text=True, timeout=DEFAULT_TIMEOUT)
+        if done.returncode != 0:
+            raise RuntimeError(f"gsettings {' '.join(args)}: {done.stderr.strip()}")
+        return done.stdout.strip()
+
+    def log(self):
+        return log_tail(self.log_path, 10 ** 6)
+
+    def _start_bus(self, kind, config_text):
+        config = "--session"
+        if config_text is not None:
+            folder = os.path.join(self.runtime_dir, f"{kind}-bus")
+            os.mkdir(folder)
+            path = os.path.join(folder, "bus.conf")
+            with open(path, "w") as out:
+                out.write(config_text.format(directory=folder))
+            config = f"--config-file={path}"
+        # The services the session bus starts get the session's environment,
+        # and what the shell adds to it (its displays).
+        process, address = start_reporting(
+            lambda fd: ["dbus-daemon", config, "--nofork", "--nopidfile", f"--print-address={fd}"],
+            f"the {kind} bus", "address", env=self.base_env())
+        self._at_exit(stop_process, process)
+        return address
+
+    def _start_pipewire(self):
+        self._programs.start(["pipewire"], self.base_env(),
+                             open(os.path.join(self.runtime_dir, "pipewire.log"), "wb"))
+        wait_until(lambda: os.path.exists(os.path.join(self.runtime_dir, "pipewire-0")),
+                   "PipeWire's socket")
+        self._programs.start(["wireplumber"], self.base_env(),
+                             open(os.path.join(self.runtime_dir, "wireplumber.log"), "wb"))
+
+    def _start_shell(self):
+        self.wayland_display = "wayland-dentaku"
+        with open(self.log_path, "wb") as log:
+            self._shell = self._programs.start(
+                ["gnome-shell", "--headless", "--wayland", "--sm-disable",
+                 f"--wayland-display={self.wayland_display}",
+                 "--virtual-monitor", f"{self.width}x{self.height}"],
+                self.base_env(), log)
+        self._at_exit(self._stop_shell)
+        self._witness("gnome-shell", lambda: f"its log ({self.log_path}):\n"
+                                             f"{log_tail(self.log_path)}")
+
+        def xwayland():
+            if self._shell.poll() is not None:
+                raise RuntimeError(f"gnome-shell ended ({self._shell.returncode}):\n"
+                                   f"{log_tail(self.log_path)}")
+            with open(self.log_path, errors="replace") as log:
+                found = XWAYLAND_DISPLAY.search(log.read())
+            return found and os.path.exists(os.path.join(self.runtime_dir,
+                                                          self.wayland_display)) and found
+        self.x_display = wait_until(xwayland, "gnome-shell to start Xwayland",
+                                    3 * DEFAULT_TIMEOUT).group(1)
+        # Where mutter keeps Xwayland's cookie (GNOME 43 asks for it; 48
+        # lets the user's own programs in without).
+        cookies = glob.glob(os.path.join(self.runtime_dir, ".mutter-Xwaylandauth.*"))
+        self.x_authority = cookies[0] if cookies else None
+
+    def _stop_shell(self):
+        """The shell alone first, so that it ends its Xwayland and removes
+        the X display's lock file and socket; a lock left behind keeps that
+        display from the next session whose process holds the same number."""
+        if self._shell.poll() is None:
+            self._shell.terminate()
+            try:
+                self._shell.wait(timeout=DEFAULT_TIMEOUT)
+            except subprocess.TimeoutExpired:
+                pass
+
+    # The seat
+
+    def _call(self, name, path, interface, method, args=None, reply=None):
+        from gi.repository import GLib
+        return self._bus.call_sync(name, path, interface, method, args,
+                                   GLib.VariantType(reply) if reply else None, 0,
+                                   int(DEFAULT_TIMEOUT * 1000), None)
+
+    def _start_remote_desktop(self):
+        import gi
+        gi.require_version("Gio", "2.0")
+        from gi.repository import Gio, GLib
+        self._bus = Gio.DBusConnection.new_for_address_sync(
+            self.session_address, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT |
+            Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
+        self._at_exit(self._bus.close_sync, None)
+
+        def owned(name):
+            done = self._call("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                              "org.freedesktop.DBus", "NameHasOwner", GLib.Variant("(s)", (name,)),
+                              "(b)")
+            return done.unpack()[0]
+        for name in ("org.gnome.Mutter.RemoteDesktop", "org.gnome.Mutter.ScreenCast"):
+            wait_until(lambda: owned(name), f"gnome-shell to offer {name}", 3 * DEFAULT_TIMEOUT)
+        rd = "org.gnome.Mutter.RemoteDesktop"
+        self._session = self._call(rd, "/org/gnome/Mutter/RemoteDesktop", rd, "CreateSession",
+                                   None, "(o)").unpack()[0]
+        session_id = self._call(rd, self._session, "org.freedesktop.DBus.Properties", "Get",
+                                GLib.Variant("(ss)", (f"{rd}.Session", "SessionId")),
+                                "(v)").unpack()[0]
+        sc = "org.gnome.Mutter.ScreenCast"
+        cast = self._call(sc, "/org/gnome/Mutter/ScreenCast", sc, "CreateSession",
+                          GLib.Variant("(a{sv})", ({"remote-desktop-session-id":
+                                                    GLib.Variant("s", session_id)},)),
+                          "(o)").unpack()[0]
+        # "": the primary monitor, the one virtual monitor here.
+        self._stream = self._call(sc, cast, f"{sc}.Session", "RecordMonitor",
+                                  GLib.Variant("(sa{sv})", ("", {})), "(o)").unpack()[0]
+        self._call(rd, self._session, f"{rd}.Session", "Start")
+        self._at_exit(self._stop_remote_desktop)
+        self._leave_overview()
+
+    def overview_active(self):
+        from gi.repository import GLib
+        done = self._call("org.gnome.Shell", "/org/gnome/Shell", "org.freedesktop.DBus.Properties",
+                          "Get", GLib.Variant("(ss)", ("org.gnome.Shell", "OverviewActive")),
+                          "(v)")
+        return done.unpack()[0]
+
+    def _leave_overview(self):
+        """GNOME Shell ends its start-up in its overview, where its search
+        entry has the keys; a user leaves it (Escape) before working in a
+        window."""
+        def started():
+            with open(self.log_path, errors="replace") as log:
+                return SHELL_STARTED in log.read()
+        wait_until(started, "GNOME Shell to complete its start-up", 3 * DEFAULT_TIMEOUT)
+        if self.overview_active():
+            self.keys("Escape")
+            wait_until(lambda: not self.overview_active(), "GNOME Shell to leave its overview")
+
+    def _stop_remote_desktop(self):
+        rd = "org.gnome.Mutter.RemoteDesktop"
+        try:
+            self._call(rd, self._session, f"{rd}.Session", "Stop")
+        except Exception:  # the shell has gone: its session with it
+            pass
+
+    def _notify(self, method, signature, *args):
+        from gi.repository import GLib
+        rd = "org.gnome.Mutter.RemoteDesktop"
+        self._call(rd, self._session, f"{rd}.Session", method, GLib.Variant(signature, args))
+
+    def key(self, name, pressed):
+        self._notify("NotifyKeyboardKeysym", "(ub)", keysym(name), pressed)
+        if pressed:
+            self.presses.append(name)
+
+    def keys(self, *names):
+        """Each key pressed and released in turn; "shift+Tab" holds Shift."""
+        for name in names:
+            held = name.split("+")[:-1]
+            for modifier in held:
+                self.key({"shift": "Shift_L", "ctrl": "Control_L"}[modifier], True)
+            last = name.split("+")[-1]
+            self.key(last, True)
+            self.key(last, False)
+            for modifier in reversed(held):
+                self.key({"shift": "Shift_L", "ctrl": "Control_L"}[modifier], False)
+
+    def type(self, text):
+        """Each character typed as its key."""
+        self.keys(*text)
+
+    def move(self, x, y):
+        """The pointer to monitor pixel (x, y)."""
+        self._notify("NotifyPointerMotionAbsolute", "(sdd)", self._stream, float(x), float(y))
+
+    def click(self, x, y):
+        self.move(x, y)
+        self._notify("NotifyPointerButton", "(ib)", BTN_LEFT, True)
+        self._notify("NotifyPointerButton", "(ib)", BTN_LEFT, False)
