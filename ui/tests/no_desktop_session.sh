@@ -17,13 +17,25 @@ tcp_listening() {
     /proc/net/tcp /proc/net/tcp6 2>/dev/null
 }
 
-# An X display number with no server: neither its socket file nor its
-# abstract socket exists, and nothing listens on its TCP port.
+# An X display number of this run's own, with no server: held by a lock file
+# as X servers hold theirs, so that neither a server nor another run of this
+# test (which puts stand-in servers there) takes it meanwhile; and neither its
+# socket file nor its abstract socket exists, nor does anything listen on its
+# TCP port.
 n=900
-while [ -e "/tmp/.X11-unix/X$n" ] || grep -q "@/tmp/.X11-unix/X$n\$" /proc/net/unix 2>/dev/null ||
-      tcp_listening $((6000 + n)); do
-  n=$((n + 1))
+lock=
+while [ -z "$lock" ]; do
+  if (set -o noclobber; printf '%10d\n' $$ >"/tmp/.X$n-lock") 2>/dev/null; then
+    lock=/tmp/.X$n-lock
+    if [ -e "/tmp/.X11-unix/X$n" ] || grep -q "@/tmp/.X11-unix/X$n\$" /proc/net/unix 2>/dev/null ||
+       tcp_listening $((6000 + n)); then
+      rm -f "$lock"
+      lock=
+    fi
+  fi
+  [ -n "$lock" ] || n=$((n + 1))
 done
+trap 'rm -rf "$work" "$lock"' EXIT
 
 passed=0
 failed=0
