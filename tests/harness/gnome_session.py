@@ -185,12 +185,12 @@ class GnomeSession(Resources):
         return address
 
     def _start_pipewire(self):
-        self._programs.start(["pipewire"], self.base_env(),
-                             open(os.path.join(self.runtime_dir, "pipewire.log"), "wb"))
+        with open(os.path.join(self.runtime_dir, "pipewire.log"), "wb") as log:
+            self._programs.start(["pipewire"], self.base_env(), log)
         wait_until(lambda: os.path.exists(os.path.join(self.runtime_dir, "pipewire-0")),
                    "PipeWire's socket")
-        self._programs.start(["wireplumber"], self.base_env(),
-                             open(os.path.join(self.runtime_dir, "wireplumber.log"), "wb"))
+        with open(os.path.join(self.runtime_dir, "wireplumber.log"), "wb") as log:
+            self._programs.start(["wireplumber"], self.base_env(), log)
 
     def _start_shell(self):
         self.wayland_display = "wayland-dentaku"
