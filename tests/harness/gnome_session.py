@@ -272,6 +272,15 @@ class GnomeSession(Resources):
         self._at_exit(self._stop_remote_desktop)
         self._leave_overview()
 
+    def has_keyboard_monitor(self):
+        """Whether mutter tells screen readers of the keys itself (GNOME 48;
+        GNOME 43 leaves that to the programs' accessibility bridges)."""
+        from gi.repository import GLib
+        done = self._call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                          "NameHasOwner", GLib.Variant("(s)", ("org.freedesktop.a11y.Manager",)),
+                          "(b)")
+        return done.unpack()[0]
+
     def overview_active(self):
         from gi.repository import GLib
         done = self._call("org.gnome.Shell", "/org/gnome/Shell", "org.freedesktop.DBus.Properties",

@@ -78,6 +78,8 @@ class GnomeOrcaTest(tst_orca.OrcaTest):
         log = tempfile.TemporaryFile()
         self.addCleanup(log.close)
         with OrcaOnGnome(self.locale) as desktop:
+            if not desktop.gnome.has_keyboard_monitor():
+                self.skipTest("this mutter does not tell Orca of the keys itself")
             self.desktop = desktop
             app = desktop.start([self.executable], log, DENTAKU_WITHOUT_QT_WORKAROUNDS="1")
             try:
