@@ -41,6 +41,11 @@ inline constexpr bool kQtLoadsEglForTheTitleBar = QT_VERSION < QT_VERSION_CHECK(
 //   reader of each key twice, once more as IBus hands it back; on mutter Qt
 //   is asked for its IBus input method instead (ibus_on_mutter.h;
 //   scripts/test-gnome, tst_orca_gnome.py's test_fault_without_the_workaround).
+//   Not on Qt 6.4 (Debian 12), whose GNOME 43 has no keyboard monitor to
+//   double the keys: there Orca 43 takes them from the bridge, and Qt's
+//   IBus input method under it gave typed digits out of order.
+
+inline constexpr bool kQtLeavesTextInputOnForTheWindow = QT_VERSION >= QT_VERSION_CHECK(6, 8, 0);
 
 // Kept on every Qt, in the class library: a line edit that comes out of an
 // undo or a redo with its selection or its caret outside the text, which Qt 6.4,
