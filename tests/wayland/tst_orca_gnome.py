@@ -32,6 +32,13 @@ from harness.waiting import wait_until  # noqa: E402
 BURST = 25
 
 
+# One key by the names it goes by: mutter names Shift+Tab by its keysym,
+# ISO_Left_Tab; on GNOME 43 the keys come to Orca from the calculator's
+# bridge, which names them as Qt's does (Backtab, and Return for keypad
+# Enter too).
+SAME_KEY = {"ISO_Left_Tab": "Tab", "Backtab": "Tab", "KP_Enter": "Return"}
+
+
 class SeatAsServer:
     """The seat under the names the X11 steps use for their X server."""
 
@@ -126,8 +133,7 @@ class GnomeOrcaTest(tst_orca.OrcaTest):
         told = lambda: [name for pressed, name in self.desktop.key_events() if pressed]  # noqa: E731
         wait_until(lambda: len(told()) >= len(sent), f"Orca to be told of {len(sent)} presses")
         self.quiet()
-        # Orca names Shift+Tab by its keysym, ISO_Left_Tab.
-        self.assertEqual([n.replace("ISO_Left_Tab", "Tab") for n in told()], sent,
+        self.assertEqual([SAME_KEY.get(n, n) for n in told()], [SAME_KEY.get(n, n) for n in sent],
                          "the presses Orca was told of")
 
     # Helpers
