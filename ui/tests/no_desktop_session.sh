@@ -10,32 +10,74 @@ trap 'rm -rf "$work"' EXIT
 mkdir -m 700 "$work/runtime"
 : >"$work/runtime/not-a-socket"
 
-# Whether something listens on TCP port $1 (of any address).
-tcp_listening() {
-  awk -v port="$(printf '%04X' "$1")" \
-    '$4 == "0A" && substr($2, length($2) - 3) == port { found = 1 } END { exit !found }' \
-    /proc/net/tcp /proc/net/tcp6 2>/dev/null
-}
+# The X display number the test uses is held for it by a process of its own,
+# so that no other program (this test running in another build beside it,
+# say) can put a server there: it binds the display's abstract socket and
+# its TCP port 6000 + N on 127.0.0.1 without listening, which a client finds
+# refused, as if nothing were there. Told "listen tcp" or "listen unix" on
+# its input, it listens there and stands in for a server: it hangs up on
+# each client at once (reading what the client still writes, so that the
+# client meets the end of the stream rather than a broken pipe, which would
+# end it unheard). It says "N tcp" (or "N none" where 127.0.0.1 cannot be
+# bound: no loopback), then "listening KIND" for each request.
+mkfifo "$work/holder.in"
+python3 -c '
+import os, socket, sys, threading
 
-# An X display number of this run's own, with no server: held by a lock file
-# as X servers hold theirs, so that neither a server nor another run of this
-# test (which puts stand-in servers there) takes it meanwhile; and neither its
-# socket file nor its abstract socket exists, nor does anything listen on its
-# TCP port.
-n=900
-lock=
-while [ -z "$lock" ]; do
-  if (set -o noclobber; printf '%10d\n' $$ >"/tmp/.X$n-lock") 2>/dev/null; then
-    lock=/tmp/.X$n-lock
-    if [ -e "/tmp/.X11-unix/X$n" ] || grep -q "@/tmp/.X11-unix/X$n\$" /proc/net/unix 2>/dev/null ||
-       tcp_listening $((6000 + n)); then
-      rm -f "$lock"
-      lock=
-    fi
-  fi
-  [ -n "$lock" ] || n=$((n + 1))
-done
-trap 'rm -rf "$work" "$lock"' EXIT
+def serve(server):
+    server.listen(8)
+    while True:
+        client = server.accept()[0]
+        try:
+            client.shutdown(socket.SHUT_WR)
+            while client.recv(4096):
+                pass
+        except OSError:
+            pass
+        client.close()
+
+for n in range(900, 6000):
+    if os.path.exists(f"/tmp/.X11-unix/X{n}"):
+        continue
+    unix = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    try:
+        unix.bind(f"\0/tmp/.X11-unix/X{n}")
+    except OSError:
+        unix.close()
+        continue
+    tcp = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    try:
+        tcp.bind(("127.0.0.1", 6000 + n))
+    except OSError as error:
+        tcp.close()
+        tcp = None
+        if error.errno != 99:  # EADDRNOTAVAIL: no loopback; else in use
+            unix.close()
+            continue
+    break
+print(n, "tcp" if tcp else "none", flush=True)
+held = {"unix": unix, "tcp": tcp}
+for line in sys.stdin:
+    kind = line.split()[1]
+    threading.Thread(target=serve, args=(held[kind],), daemon=True).start()
+    print("listening", kind, flush=True)
+' <"$work/holder.in" >"$work/holder.out" &
+holder=$!
+exec 3>"$work/holder.in"
+trap 'kill "$holder" 2>/dev/null || true; rm -rf "$work"' EXIT
+
+# Waits until the holder has said line $1.
+holder_says() {
+  local deadline=$((SECONDS + 60))
+  until grep -q "$1" "$work/holder.out"; do
+    if ! kill -0 "$holder" 2>/dev/null; then echo "the display's holder ended" >&2; exit 1; fi
+    [ "$SECONDS" -le "$deadline" ] || { echo "the display's holder did not say $1 within 60 s" >&2; exit 1; }
+    sleep 0.05
+  done
+}
+holder_says '^[0-9]* '
+read -r n tcp_held <"$work/holder.out"
+port=$((6000 + n))
 
 passed=0
 failed=0
@@ -137,12 +179,10 @@ runs "QT_QPA_PLATFORM=minimal" minimal QT_QPA_PLATFORM=minimal
 runs "QT_QPA_PLATFORM=offscreen:fontengine=freetype" offscreen QT_QPA_PLATFORM=offscreen:fontengine=freetype
 runs "-platform offscreen, DISPLAY unreachable" offscreen DISPLAY=":$n" -- -platform offscreen
 
-# stand_in KIND WHERE: a server that accepts connections and hangs up at
-# once (it still reads what the client writes, so that the client meets the
-# end of the stream rather than a broken pipe, which would end it unheard),
-# on a Unix socket (WHERE a path, or @name for an abstract one) or on
-# TCP port WHERE of 127.0.0.1; listening when this returns, its id in
-# $stand_in. Fails when it cannot listen there.
+# stand_in KIND WHERE: a server like the holder's stand-in, on a Unix
+# socket (WHERE a path, or @name for an abstract one) or on TCP port WHERE
+# of 127.0.0.1; listening when this returns, its id in $stand_in. Fails
+# when it cannot listen there.
 stand_in() {
   # Emptied here, not by the redirection in the background: a line left by
   # the last stand-in must not pass for this one's.
@@ -208,24 +248,24 @@ end_stand_in() {
   kill "$stand_in" && wait "$stand_in" 2>/dev/null || true
 }
 
-stand_in unix "@/tmp/.X11-unix/X$n" || { echo "no abstract socket for the stand-in" >&2; exit 1; }
-passes "DISPLAY=:$n, its abstract socket there" DISPLAY=":$n"
-end_stand_in
 # Without a socket, xcb tries TCP at "localhost": where that name does not
-# resolve (a system without /etc/hosts) or the loopback is down (a build
+# resolve (a system without /etc/hosts) or there is no loopback (a build
 # without network), xcb cannot get there either.
-port=$((6000 + n))
-if stand_in tcp "$port"; then
+if [ "$tcp_held" = tcp ]; then
+  echo "listen tcp" >&3
+  holder_says '^listening tcp'
   if python3 -c 'import socket, sys; socket.create_connection(("localhost", int(sys.argv[1]))).close()' \
        "$port" 2>/dev/null; then
     passes "DISPLAY=:$n, no socket, TCP port $port there" DISPLAY=":$n"
   else
     stops "DISPLAY=:$n, no socket, TCP port $port there, not as localhost" DISPLAY=":$n"
   fi
-  end_stand_in
 else
   stops "DISPLAY=:$n, no socket, no loopback for TCP port $port" DISPLAY=":$n"
 fi
+echo "listen unix" >&3
+holder_says '^listening unix'
+passes "DISPLAY=:$n, its abstract socket there" DISPLAY=":$n"
 stand_in unix "$work/runtime/wayland-stand-in" || { echo "no socket for the stand-in compositor" >&2; exit 1; }
 passes "WAYLAND_DISPLAY there, QT_QPA_PLATFORM=wayland" WAYLAND_DISPLAY=wayland-stand-in QT_QPA_PLATFORM=wayland
 end_stand_in
