@@ -72,8 +72,15 @@ def orca_interpreter():
 
 @functools.lru_cache(maxsize=None)
 def orca_version():
-    """Orca's release as a tuple of numbers, (48, 1) for 48.1."""
-    done = subprocess.run([ORCA, "--version"], capture_output=True, text=True,
+    """Orca's release as a tuple of numbers, (48, 1) for 48.1. Asked in a
+    process table of its own, as every Orca a test starts: an Orca of a
+    moment in the user's table would pass there for the user's own."""
+    command = [ORCA, "--version"]
+    try:
+        command = in_own_process_table(command)
+    except NoProcessTable:
+        pass  # then no Orca test runs, and nothing is taken for the user's Orca
+    done = subprocess.run(command, capture_output=True, text=True,
                           env={**os.environ, "DISPLAY": ""})
     # "43.1" from Orca 43; "Orca version 48.1, AT-SPI2 version: 2.56.2" from 48.
     found = re.search(r"\d+(?:\.\d+)+", done.stdout)
