@@ -5,63 +5,16 @@
 # Usage: no_desktop_session.sh path/to/dentaku
 set -euo pipefail
 program=$1
+here=$(dirname "$0")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -m 700 "$work/runtime"
 : >"$work/runtime/not-a-socket"
 
-# The X display number the test uses is held for it by a process of its own,
-# so that no other program (this test running in another build beside it,
-# say) can put a server there: it binds the display's abstract socket and
-# its TCP port 6000 + N on 127.0.0.1 without listening, which a client finds
-# refused, as if nothing were there. Told "listen tcp" or "listen unix" on
-# its input, it listens there and stands in for a server: it hangs up on
-# each client at once (reading what the client still writes, so that the
-# client meets the end of the stream rather than a broken pipe, which would
-# end it unheard). It says "N tcp" (or "N none" where 127.0.0.1 cannot be
-# bound: no loopback), then "listening KIND" for each request.
+# The X display number the test uses is held for it by a process of its own
+# (stand_in_display.py hold), which stands in for a server there when told.
 mkfifo "$work/holder.in"
-python3 -c '
-import os, socket, sys, threading
-
-def serve(server):
-    server.listen(8)
-    while True:
-        client = server.accept()[0]
-        try:
-            client.shutdown(socket.SHUT_WR)
-            while client.recv(4096):
-                pass
-        except OSError:
-            pass
-        client.close()
-
-for n in range(900, 6000):
-    if os.path.exists(f"/tmp/.X11-unix/X{n}"):
-        continue
-    unix = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-    try:
-        unix.bind(f"\0/tmp/.X11-unix/X{n}")
-    except OSError:
-        unix.close()
-        continue
-    tcp = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-    try:
-        tcp.bind(("127.0.0.1", 6000 + n))
-    except OSError as error:
-        tcp.close()
-        tcp = None
-        if error.errno != 99:  # EADDRNOTAVAIL: no loopback; else in use
-            unix.close()
-            continue
-    break
-print(n, "tcp" if tcp else "none", flush=True)
-held = {"unix": unix, "tcp": tcp}
-for line in sys.stdin:
-    kind = line.split()[1]
-    threading.Thread(target=serve, args=(held[kind],), daemon=True).start()
-    print("listening", kind, flush=True)
-' <"$work/holder.in" >"$work/holder.out" &
+python3 "$here/stand_in_display.py" hold <"$work/holder.in" >"$work/holder.out" &
 holder=$!
 exec 3>"$work/holder.in"
 trap 'kill "$holder" 2>/dev/null || true; rm -rf "$work"' EXIT
@@ -187,28 +140,7 @@ stand_in() {
   # Emptied here, not by the redirection in the background: a line left by
   # the last stand-in must not pass for this one's.
   : >"$work/stand-in"
-  python3 -c '
-import socket, sys
-kind, where = sys.argv[1:]
-if kind == "tcp":
-    server = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-    server.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-    server.bind(("127.0.0.1", int(where)))
-else:
-    server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-    server.bind("\0" + where[1:] if where.startswith("@") else where)
-server.listen(8)
-print("listening", flush=True)
-while True:
-    client = server.accept()[0]
-    try:
-        client.shutdown(socket.SHUT_WR)
-        while client.recv(4096):
-            pass
-    except OSError:
-        pass
-    client.close()
-' "$1" "$2" >>"$work/stand-in" &
+  python3 "$here/stand_in_display.py" serve "$1" "$2" >>"$work/stand-in" &
   stand_in=$!
   local deadline=$((SECONDS + 60))
   until grep -qx listening "$work/stand-in"; do
