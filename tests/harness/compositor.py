@@ -11,16 +11,34 @@ Only the Python standard library and Debian's X tools are used.
 
 import argparse
 import os
+import signal
 import subprocess
 import sys
 import time
 
 from harness.processes import Programs, end_with_parent, stop_process
 from harness.resources import Resources
-from harness.waiting import DEFAULT_TIMEOUT, log_tail, wait_until
+from harness.waiting import DEFAULT_TIMEOUT, log_tail, output_path, wait_until
 
 # The plain desktop's one colour, behind the windows.
 BACKGROUND = (0x20, 0x40, 0x60)
+
+
+class CompositorGone(AssertionError):
+    """The compositor ended, or shows no output window, under a test: the
+    message says which, with its status and the last lines of its log."""
+
+
+def exit_status(returncode):
+    """A Popen return code as a person reads it."""
+    if returncode is None:
+        return "still running"
+    if returncode < 0:
+        try:
+            return f"killed by {signal.Signals(-returncode).name}"
+        except ValueError:
+            return f"killed by signal {-returncode}"
+    return f"ended with status {returncode}"
 
 
 class Compositor(Resources):
@@ -58,8 +76,8 @@ class Compositor(Resources):
                                              start_new_session=True, preexec_fn=end_with_parent)
         self._at_exit(stop_process, self._process)
         self._at_exit(self._programs.stop_all)
-        self._witness(self.name, lambda: f"its log ({self.log_path}), the last lines:\n"
-                                         f"{log_tail(self.log_path)}")
+        self._witness(self.name, lambda: f"{self.state()}; its log ({self.log_path}), "
+                                         f"the last lines:\n{log_tail(self.log_path)}")
 
         def ready():
             if self._process.poll() is not None:
@@ -68,12 +86,43 @@ class Compositor(Resources):
 
         wait_until(ready, f"{self.name} to listen on its socket", timeout=timeout)
         if self.x is not None:
-            window_id, _ = self.output_window()
+            window_id, _ = self.output("the keyboard's focus on the output")
             self.x.run("xdotool", "windowfocus", str(window_id))
 
     @property
     def process(self):
         return self._process
+
+    def state(self):
+        """Whether the compositor runs, or how it ended."""
+        if self._process is None:
+            return "not started"
+        status = exit_status(self._process.poll())
+        return f"{status} (pid {self._process.pid})"
+
+    def gone(self, what):
+        """A CompositorGone for `what` that failed: the compositor's state,
+        the last lines of its log, and the whole log kept in the tests'
+        output folder (the session's folder goes with it). A compositor that
+        is going away is given time to end first, so that its status can be
+        told."""
+        try:
+            self._process.wait(timeout=DEFAULT_TIMEOUT)
+        except subprocess.TimeoutExpired:
+            pass  # it runs on: the message says so
+        kept = output_path(f"{self.name}-log", ".txt")
+        try:
+            with open(kept, "w") as copy:
+                copy.write(self.log())
+        except OSError as error:
+            kept = f"not kept: {error}"
+        return CompositorGone(f"{what}: {self.name} {self.state()}; the last lines of its "
+                              f"log (all of it in {kept}):\n{log_tail(self.log_path)}")
+
+    def require_running(self, what):
+        """Raises CompositorGone for `what` when the compositor has ended."""
+        if self._process.poll() is not None:
+            raise self.gone(what)
 
     def log(self):
         try:
@@ -107,13 +156,22 @@ class Compositor(Resources):
         """(id, Geometry) of the output's window, or None before it shows."""
         raise NotImplementedError
 
+    def output(self, what):
+        """output_window() of a compositor that has shown it. When it is not
+        there, CompositorGone names `what` needed it: a compositor that went
+        away takes its window with it."""
+        window = self.output_window()
+        if window is not None:
+            return window
+        raise self.gone(f"{what}: {self.name}'s output window is not there")
+
     def capture(self):
-        window_id, _ = self.output_window()
+        window_id, _ = self.output("a capture of the output")
         return self.x.capture(window_id)
 
     def click(self, x, y):
         """A click at output pixel (x, y)."""
-        _, origin = self.output_window()
+        _, origin = self.output(f"a click at ({x}, {y}) on the output")
         self.x.click(origin.x + x, origin.y + y)
 
     def park_pointer(self):

@@ -61,6 +61,8 @@ class WaylandCalculator(unittest.TestCase):
             f"a window of {WINDOW.width}x{WINDOW.height} on Weston's output")
 
     def setUp(self):
+        # A compositor that went away ends the calculator too: name the first.
+        self.weston.require_running("the start of a test")
         self.assertIsNone(self.process.poll(), "the calculator has ended")
         self.press("AC")
 
@@ -111,7 +113,10 @@ class WaylandCalculator(unittest.TestCase):
     def clipboard(self):
         done = subprocess.run(["wl-paste", "--no-newline"], env=self.weston.env(),
                               capture_output=True, timeout=DEFAULT_TIMEOUT)
-        return done.stdout.decode() if done.returncode == 0 else None
+        if done.returncode != 0:
+            self.weston.require_running("wl-paste")
+            return None
+        return done.stdout.decode()
 
     def parked_capture(self):
         """The output, with the pointer moved off it (Weston draws its cursor)."""
@@ -144,7 +149,7 @@ class WaylandCalculator(unittest.TestCase):
         # The calculator went to the compositor, not to the X server beside
         # it: no X window is the calculator's (others may be there: a
         # session bus started through X makes one).
-        self.assertIsNotNone(self.weston.output_window())
+        self.weston.output("the output window of a Wayland session")
         self.assertEqual(self.weston.x.windows_of(self.process.pid), [])
 
     def test_clicks(self):
