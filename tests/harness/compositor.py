@@ -12,6 +12,8 @@ Only the Python standard library and Debian's X tools are used.
 import argparse
 import os
 import signal
+import socket
+import struct
 import subprocess
 import sys
 import time
@@ -149,6 +151,34 @@ class Compositor(Resources):
     def start(self, args, log, env=None):
         """Starts a client; it is stopped with the compositor."""
         return self._programs.start(args, env or self.env(), log)
+
+    def round_trip(self):
+        """Returns once the compositor has answered a wl_display.sync of a
+        new client of its own: it has been through its event loop since,
+        and has handled the input that the X server had sent it before this
+        call. A compositor that hangs up instead is gone."""
+        path = os.path.join(self.client_dir, self.socket)
+        with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as client:
+            client.settimeout(DEFAULT_TIMEOUT)
+            try:
+                client.connect(path)
+                # wl_display (object 1) sync (opcode 0), its callback new id 2.
+                client.sendall(struct.pack("<IHHI", 1, 0, 12, 2))
+                received = b""
+                while True:
+                    while len(received) >= 8:
+                        sender, opcode, size = struct.unpack_from("<IHH", received)
+                        if len(received) < size:
+                            break
+                        if sender == 2 and opcode == 0:  # wl_callback.done
+                            return
+                        received = received[size:]
+                    chunk = client.recv(4096)
+                    if not chunk:
+                        raise ConnectionError("it hung up")
+                    received += chunk
+            except OSError as error:
+                raise self.gone(f"a round trip to {path} ({error})") from None
 
     # The output, as a window of the X server
 

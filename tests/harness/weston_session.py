@@ -31,6 +31,11 @@ SOCKET = "wayland-dentaku"
 # A plain desktop: one colour behind the windows, no panel, no screen lock,
 # no on-screen keyboard, so that a window is found by its pixels and the
 # keys typed reach it as they are.
+# No start-up fade: Weston's shell fades the desktop in from black under a
+# curtain that takes the pointer, and Weston 16 (Debian testing) takes that
+# curtain for a full-screen window's backdrop on a click and crashes
+# (SIGSEGV in its click-to-activate). The fade looks done before the curtain
+# goes, so a window shown at once is clicked through it.
 CONFIG = """\
 [core]
 idle-time=0
@@ -39,6 +44,7 @@ idle-time=0
 background-color=0xff{background:06x}
 panel-position=none
 locking=false
+startup-animation=none
 
 [input-method]
 path=
@@ -111,9 +117,8 @@ class Weston(Compositor):
 
     def _wait_for_shell(self):
         """Waits until Weston's shell client has drawn the desktop's
-        background: before that, Weston 16 crashes on a click on a window
-        (in its shell's click-to-activate), and a window that maps then is
-        clicked at once."""
+        background: until then the output is black, and a window is found by
+        the background around it."""
         self.park_pointer()
         width, height = self.width * self.scale, self.height * self.scale
         points = ((0, 0), (width - 1, 0), (0, height - 1), (width - 1, height - 1),

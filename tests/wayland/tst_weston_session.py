@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""The harness's nested Weston as the Wayland tests use it: a Weston that
-goes away under a test is named as such, with how it ended and its log, by
-whatever the test asks of it next.
+"""The harness's nested Weston as the Wayland tests use it: it takes clicks
+from the moment it counts as up, and a Weston that goes away under a test is
+named as such, with how it ended and its log, by whatever the test asks of
+it next.
 
 Usage: tst_weston_session.py
 """
@@ -17,6 +18,15 @@ from harness.weston_session import Weston
 
 
 class WestonSession(unittest.TestCase):
+    def test_clicks_as_soon_as_it_is_up(self):
+        # Weston 16 crashed on a click through the curtain of its start-up
+        # fade, which outlasts the look of it (see weston_session.CONFIG).
+        with Weston("x11") as weston:
+            for step in range(20):
+                weston.click(weston.width * step // 20, weston.height // 2)
+            weston.round_trip()
+            weston.require_running("20 clicks as soon as Weston was up")
+
     def test_a_weston_that_went_away(self):
         with Weston("x11") as weston:
             weston.process.send_signal(signal.SIGKILL)
@@ -29,6 +39,7 @@ class WestonSession(unittest.TestCase):
                  lambda: weston.click(10, 20)),
                 ("a capture of the output: weston's output window is not there",
                  weston.capture),
+                ("a round trip to ", weston.round_trip),
                 ("the next step", lambda: weston.require_running("the next step")),
             ]
             for what, ask in cases:
