@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The real calculator on a real X server, driven as a user drives it.
 
-Usage: tst_window.py PATH-TO-DENTAKU
+Usage: tst_window.py [--desktop-entry FILE] PATH-TO-DENTAKU [TEST...]
 
 Starts a private Xvfb, runs the calculator there and works it with real X
 input (xdotool through XTEST): clicks on the keys, typing into the display,
@@ -14,16 +14,17 @@ given, so that the caption of its boxes shows the naming rule at work: cut
 before the first ".", lower case after the first character.
 """
 
+import argparse
 import os
 import shutil
 import sys
 import unittest
 
+from harness import form1_layout
 from harness import processes
 from harness import waiting
 from harness import x_server
 from harness.calculator_window import Calculator
-from harness.form1_layout import CONTROLS, RECTS, WINDOW
 from harness.program_output import ProgramOutput
 from harness.waiting import wait_until
 from harness.x_server import XServer
@@ -46,7 +47,7 @@ def inside(rect, x, y):
 
 def covered(index, x, y):
     """Whether a control created after CONTROLS[index] covers the pixel."""
-    return any(inside(rect, x, y) for _, *rect in CONTROLS[index + 1:])
+    return any(inside(rect, x, y) for _, *rect in form1_layout.CONTROLS[index + 1:])
 
 
 def edge_pixels(rect):
@@ -74,10 +75,10 @@ def layout_faults(image):
     expected outline then runs through a face or the background.
     """
     faults = []
-    if (image.width, image.height) != (WINDOW.width, WINDOW.height):
+    if (image.width, image.height) != (form1_layout.WINDOW.width, form1_layout.WINDOW.height):
         return [f"capture is {image.width}x{image.height}"]
     contrast = 30  # lightness steps between a border line and its sides
-    for index, (name, *rect) in enumerate(CONTROLS):
+    for index, (name, *rect) in enumerate(form1_layout.CONTROLS):
         checked = bad = 0
         for (x, y), (dx, dy) in edge_pixels(rect):
             if covered(index, x, y):
@@ -95,7 +96,7 @@ def layout_faults(image):
 
     # Inside the display's border: a white box, empty at rest (the caret
     # stands at its left end).
-    left, top, width, height = RECTS["display"]
+    left, top, width, height = form1_layout.RECTS["display"]
     grey = [(x, y) for x in range(left + 8, left + width - 2)
             for y in range(top + 3, top + height - 3) if image.pixel(x, y) != (255, 255, 255)]
     if grey:
@@ -113,7 +114,7 @@ def layout_faults(image):
 def ink_box(image, name, region=None):
     """Width and height of the dark pixels (the caption) inside a key's
     face, or inside `region` of it."""
-    left, top, width, height = region or RECTS[name]
+    left, top, width, height = region or form1_layout.RECTS[name]
     dark = [(x, y) for x in range(left + 3, left + width - 3)
             for y in range(top + 3, top + height - 3) if image.lightness(x, y) < 128]
     if not dark:
@@ -154,7 +155,7 @@ class AtRest(WindowTest):
     """The window as it comes up, before any input."""
 
     def test_a_window_placed_and_sized_by_its_design(self):
-        self.assertEqual(self.calc.geometry, WINDOW)
+        self.assertEqual(self.calc.geometry, form1_layout.WINDOW)
         # Nothing else on the screen: no box, no second window.
         self.assertEqual(self.server.visible_windows(BOX_TITLE), [])
 
@@ -177,8 +178,8 @@ class AtRest(WindowTest):
         # "+", "=" and "-" have the larger font; "×" and "÷" the window's.
         # "+" and "×" are crosses of like size in one font. "×" overlaps
         # "+": measure "+" left of that.
-        left, top, _, height = RECTS["+"]
-        plus = ink_box(image, "+", (left, top, RECTS["×"][0] - left, height))
+        left, top, _, height = form1_layout.RECTS["+"]
+        plus = ink_box(image, "+", (left, top, form1_layout.RECTS["×"][0] - left, height))
         times = ink_box(image, "×")
         self.assertGreater(min(times), 0, "no caption on ×")
         self.assertGreaterEqual(plus[0], 1.25 * times[0], f"+ {plus} × {times}")
@@ -316,28 +317,37 @@ class BoxCaption(unittest.TestCase):
 class DesktopEntry(unittest.TestCase):
     """Docks and task bars match a window to its desktop entry by the
     window's X11 class: the class of the real program's window is the
-    entry's StartupWMClass."""
+    entry's StartupWMClass. Needs no layout: the package's own test runs it
+    on the installed program and entry."""
+    entry = DESKTOP_ENTRY  # --desktop-entry
 
     def test_window_class_is_the_entrys_startup_wm_class(self):
-        with open(DESKTOP_ENTRY, encoding="utf-8") as entry:
+        with open(self.entry, encoding="utf-8") as entry:
             wanted = [line.strip().partition("=")[2] for line in entry
                       if line.startswith("StartupWMClass=")]
-        self.assertEqual(len(wanted), 1, "the entry has no StartupWMClass")
+        self.assertEqual(len(wanted), 1, f"{self.entry} has no StartupWMClass")
         with XServer() as server, ProgramOutput("dentaku-e2e-") as output:
             calc = Calculator(server, WindowTest.executable, output.file)
-            # WM_CLASS(STRING) = "instance", "class"
-            out = server.run("xprop", "-id", str(calc.window_id), "WM_CLASS").decode()
-            self.assertEqual(out.rpartition(", ")[2].strip().strip('"'), wanted[0], out)
+            found = server.window_class(calc.window_id)
+            self.assertIsNotNone(found, "the window has no WM_CLASS")
+            self.assertEqual(found[1], wanted[0], f"WM_CLASS {found}")
+            self.assertIsNone(calc.process.poll(), "the calculator ended with its window up")
 
 
 def main():
-    if len(sys.argv) != 2:
-        sys.exit(__doc__)
+    parser = argparse.ArgumentParser(description=__doc__.partition("\n")[0])
+    parser.add_argument("executable", help="the calculator")
+    parser.add_argument("tests", nargs="*", help="test classes or methods (all by default)")
+    parser.add_argument("--desktop-entry", default=DESKTOP_ENTRY,
+                        help="the desktop entry whose StartupWMClass the window's class must be "
+                             "(by default the source tree's)")
+    args = parser.parse_args()
     missing = x_server.missing_tools()
     if missing:
         sys.exit("missing X tools: " + ", ".join(missing) + " (scripts/install-deps installs them)")
-    WindowTest.executable = os.path.abspath(sys.argv[1])
-    unittest.main(argv=sys.argv[:1], verbosity=2)
+    WindowTest.executable = os.path.abspath(args.executable)
+    DesktopEntry.entry = args.desktop_entry
+    unittest.main(argv=sys.argv[:1] + args.tests, verbosity=2)
 
 
 if __name__ == "__main__":

@@ -2,12 +2,13 @@
 clicks on its keys by the form's layout, typing into the display, and the
 display read back through the clipboard."""
 
-from harness.form1_layout import RECTS
+from harness import form1_layout
 from harness.waiting import wait_until
 
 
 class Calculator:
-    """The calculator running on `server`, worked through its window."""
+    """The calculator running on `server`, worked through its window. Only
+    what clicks on a control reads the layout."""
 
     def __init__(self, server, executable, log):
         self.server = server
@@ -15,7 +16,7 @@ class Calculator:
         self.window_id, self.geometry = server.wait_for_window("Form1")
 
     def at(self, name):
-        left, top, width, height = RECTS[name]
+        left, top, width, height = form1_layout.RECTS[name]
         return self.geometry.x + left + width // 2, self.geometry.y + top + height // 2
 
     def press(self, *names):

@@ -182,6 +182,14 @@ class XServer(Resources):
             return None  # gone meanwhile
         return int(value[0]) if value else None
 
+    def window_class(self, window_id):
+        """(instance, class) of the window's WM_CLASS, by which docks match a
+        window to its desktop entry; None where it has none or is gone."""
+        try:
+            return self._x().create_resource_object("window", window_id).get_wm_class()
+        except Xlib.error.XError:
+            return None
+
     def geometry(self, window_id):
         """The window's Geometry on the screen, or None once it is gone or not
         viewable."""
