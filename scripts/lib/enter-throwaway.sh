@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs a command (a shell when none is given) in a throwaway system that a
 # script kept with KEEP_THROWAWAY=1, with /proc, /sys, /dev/pts and /dev/shm
-# mounted while it runs, unmounted after.
+# mounted for it alone (in_root).
 # Usage: sudo scripts/lib/enter-throwaway.sh ROOT [COMMAND...]
 set -euo pipefail
 root=$(realpath "$1")
@@ -13,6 +13,5 @@ step=
 done_message="left $root"
 KEEP_THROWAWAY=1
 . "$(dirname "$0")/throwaway-debian.sh"
-mount_system
 [ $# -gt 0 ] || set -- bash
 in_root "$@"

@@ -1,19 +1,19 @@
-# A throwaway Debian system, shared by scripts/test-bare, scripts/test-package
-# and scripts/test-nocheck-build: made with debootstrap of one release
-# (bookworm, trixie or forky) from the Debian mirror that this machine's apt
-# uses, with /proc, /sys, /dev/pts and /dev/shm mounted in it. On exit,
-# whatever was started in it is killed and everything mounted is unmounted
-# before $work is deleted; a system that could not be made is deleted too.
-# With KEEP_THROWAWAY=1 in the environment $work is left, unmounted, for a
-# look after a failure (scripts/lib/enter-throwaway.sh mounts and enters it).
+# A throwaway Debian system, shared by scripts/test-bare, scripts/test-package,
+# scripts/package, scripts/test-gnome and scripts/test-nocheck-build: made
+# with mmdebstrap of one release (bookworm, trixie or forky) from the Debian
+# mirror that this machine's apt uses. Each command run in it (in_root), or
+# beside it (with_system: autopkgtest's chroot runner), has mount and process
+# namespaces of its own, with /proc, /sys, /dev/pts and /dev/shm mounted in
+# the system for it alone: once it ends, killed or not, nothing it mounted or
+# started is left, and $work is deleted on exit; a system that could not be
+# made is deleted too. With KEEP_THROWAWAY=1 in the environment $work is left
+# for a look after a failure (scripts/lib/enter-throwaway.sh enters it).
 #
 # The sourcing script sets script_name, work (a folder of its own, deleted at
 # the end), root (under work), done_message and the functions begin and die,
-# and runs as root; then it calls throwaway_system RELEASE VARIANT.
+# and runs as root; then it calls throwaway_system RELEASE VARIANT [PACKAGE...].
 # The scripts make their work folders in THROWAWAY_DIR when it is set (a
 # disk with room to spare, say), else in the work tree.
-mounts=()
-
 # The releases it makes, and each one's name for people.
 declare -A release_names=([bookworm]="Debian 12 (bookworm)" [trixie]="Debian 13 (trixie)"
                           [forky]="Debian testing (forky)")
@@ -55,50 +55,15 @@ debian_mirror() {
   done
 }
 
-# Processes still running inside the throwaway system: the ones this script
-# started there, and whatever they left behind.
-processes_inside() {
-  local p
-  for p in /proc/[0-9]*; do
-    [ "$(readlink "$p/root" 2>/dev/null)" = "$root" ] && echo "${p#/proc/}"
-  done
-  return 0
-}
-
-still_mounted() {
-  awk -v root="$root" '$2 == root || index($2, root "/") == 1 { print $2 }' /proc/mounts
-}
-
-# Ends whatever runs in $root and unmounts what was mounted there.
-release_system() {
-  local pid i
-  for pid in $(processes_inside); do kill -KILL "$pid" 2>/dev/null || true; done
-  for ((i = ${#mounts[@]} - 1; i >= 0; i--)); do
-    for _ in 1 2 3 4 5; do
-      umount "${mounts[i]}" 2>/dev/null && break
-      sleep 1
-    done
-  done
-  mounts=()
-}
-
-# Deletes the system in $root, unmounted first, so that the script can make
-# another one with throwaway_system (its logs in $work stay).
+# Deletes the system in $root, so that the script can make another one with
+# throwaway_system (its logs in $work stay).
 discard_system() {
-  release_system
-  [ -z "$(still_mounted)" ] || die "still mounted under $root: $(still_mounted | paste -sd ' ')"
   rm -rf --one-file-system "$root"
 }
 
 cleanup() {
   local rc=$?
   trap - EXIT INT TERM
-  release_system
-  if [ -n "$(still_mounted)" ]; then
-    echo "$script_name: still mounted, $work left in place:" >&2
-    still_mounted >&2
-    exit 1
-  fi
   if [ -n "${KEEP_THROWAWAY:-}" ]; then
     echo "$script_name: the system is kept in $root"
   elif [ -d "$work" ]; then
@@ -114,20 +79,6 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
-
-mount_inside() {  # mount_inside TYPE SOURCE POINT OPTIONS
-  mkdir -p "$root/$3"
-  mount -t "$1" -o "$4" "$2" "$root/$3"
-  mounts+=("$root/$3")
-}
-
-# What programs in $root need mounted.
-mount_system() {
-  mount_inside proc proc proc nosuid,nodev,noexec
-  mount_inside sysfs sysfs sys ro,nosuid,nodev,noexec
-  mount_inside devpts devpts dev/pts newinstance,ptmxmode=0666,mode=0620
-  mount_inside tmpfs tmpfs dev/shm nosuid,nodev,mode=1777
-}
 
 # The release's Release file from the mirror, or a clear stop: a mirror that
 # does not answer, or that does not have the release.
@@ -159,11 +110,18 @@ release_expired_on() {  # release_expired_on RELEASE-FILE-TEXT: prints the date 
   if [ "$(date -d "$until" +%s)" -lt "$(date +%s)" ]; then echo "$until"; fi
 }
 
-# throwaway_system RELEASE VARIANT: debootstrap --variant=VARIANT RELEASE into
-# $root, apt set up for the mirror, and what programs need mounted in it.
+# throwaway_system RELEASE VARIANT [PACKAGE...]: mmdebstrap --variant=VARIANT
+# RELEASE into $root, with the packages given, apt set up for the mirror
+# (its package lists kept) and packages that start no services when installed.
 throwaway_system() {
-  local release=$1 variant=$2 release_file expired script
+  local release=$1 variant=$2 release_file expired include
+  shift 2
   known_release "$release" || die "no such release: $release (bookworm, trixie or forky)"
+  if ! command -v mmdebstrap >/dev/null; then
+    begin "installing mmdebstrap"
+    DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 update -qq
+    DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -qq mmdebstrap >/dev/null
+  fi
   begin "finding the Debian mirror in /etc/apt/sources.list*"
   mirror=$(debian_mirror | head -n 1)
   [ -n "$mirror" ] || die "this machine's apt takes bookworm from no mirror"
@@ -177,29 +135,45 @@ throwaway_system() {
     echo "$script_name: the mirror's $release Release file expired on $expired;" \
          "apt in the throwaway system does not check the date (Acquire::Check-Valid-Until false)" >&2
 
-  [ -z "$(still_mounted)" ] || die "something is still mounted under $root: unmount it first"
   # The first system of a run starts from an empty $work; a later one keeps
   # the logs of the earlier.
   if [ -z "${throwaway_made:-}" ]; then rm -rf --one-file-system "$work"; fi
   throwaway_made=1
   rm -rf --one-file-system "$root"
-  mkdir -p "$root"
+  mkdir -p "$work"
 
-  # Debian 12's debootstrap knows no release after trixie: testing is made
-  # with the unstable script, which fits every release since.
-  script=/usr/share/debootstrap/scripts/$release
-  [ -e "$script" ] || script=/usr/share/debootstrap/scripts/sid
-  begin "debootstrap --variant=$variant $release (log in $(basename "$work")/debootstrap.log)"
-  if ! debootstrap --variant="$variant" "$release" "$root" "$mirror" "$script" >"$work/debootstrap.log" 2>&1; then
-    tail -n 20 "$work/debootstrap.log" >&2
+  include=$(IFS=,; echo "$*")
+  begin "mmdebstrap --variant=$variant $release${include:+ with $*} (log in $(basename "$work")/mmdebstrap.log)"
+  # Root mode makes the device nodes; its own mounts, in namespaces of its
+  # own, cannot outlive it.
+  if ! setpriv --pdeathsig KILL unshare --mount --pid --fork --kill-child \
+       mmdebstrap --mode=root --variant="$variant" --skip=cleanup/apt/lists \
+         ${expired:+--aptopt='Acquire::Check-Valid-Until "false"'} ${include:+--include="$include"} \
+         "$release" "$root" "$mirror" >"$work/mmdebstrap.log" 2>&1; then
+    tail -n 20 "$work/mmdebstrap.log" >&2
     false
   fi
-  [ -z "$expired" ] ||
-    echo 'Acquire::Check-Valid-Until "false";' >"$root/etc/apt/apt.conf.d/99mirror-copy-valid"
-
-  begin "mounting /proc, /sys, /dev/pts and /dev/shm in it"
-  mount_system
+  printf '#!/bin/sh\nexit 101\n' >"$root/usr/sbin/policy-rc.d"
+  chmod +x "$root/usr/sbin/policy-rc.d"
   cp /etc/resolv.conf "$root/etc/resolv.conf"
+}
+
+# A command on this machine in mount and process namespaces of its own, with
+# what programs in $root need mounted there: its mounts, and whatever it
+# started, end with it, and it ends with the script that called it, even a
+# killed one. The system's root is bound on itself first, so that a program
+# in it can make namespaces of its own (unshare wants / to be a mount point:
+# Orca's process table in the tests).
+with_system() {
+  setpriv --pdeathsig KILL unshare --mount --pid --fork --kill-child /bin/sh -euc '
+    root=$1
+    shift
+    mount --bind "$root" "$root"
+    mount -t proc -o nosuid,nodev,noexec proc "$root/proc"
+    mount -t sysfs -o ro,nosuid,nodev,noexec sysfs "$root/sys"
+    mount -t devpts -o newinstance,ptmxmode=0666,mode=0620 devpts "$root/dev/pts"
+    mount -t tmpfs -o nosuid,nodev,mode=1777 tmpfs "$root/dev/shm"
+    exec "$@"' with_system "$root" "$@"
 }
 
 # A command in the system, in a process table of its own: its programs see
@@ -207,6 +181,5 @@ throwaway_system() {
 # an Orca of the same user in another for its own second start and stays
 # silent), and whatever it leaves running ends with it.
 in_root() {
-  unshare --pid --fork --mount-proc="$root/proc" \
-    chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root "$@"
+  with_system chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root "$@"
 }
