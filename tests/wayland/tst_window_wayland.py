@@ -17,6 +17,7 @@ The window is drawn without Qt's own title bar, so that its bounds on
 Weston's output are those of its client area, found by its pixels.
 """
 
+import glob
 import os
 import re
 import shutil
@@ -285,7 +286,10 @@ class WithoutQtWayland(unittest.TestCase):
     def test_falls_back_to_x(self):
         if WaylandCalculator.desktop != "weston":
             self.skipTest("the same on every desktop: run on Weston's")
-        hide = (f"for f in {PLUGINS}/libqwayland-*.so; do mount --bind /dev/null $f; done; "
+        # libqwayland-generic.so and the like up to Qt 6.9, one libqwayland.so since.
+        plugins = glob.glob(os.path.join(PLUGINS, "libqwayland*.so"))
+        self.assertTrue(plugins, f"no Wayland platform plugin in {PLUGINS} to hide")
+        hide = (f"for f in {' '.join(plugins)}; do mount --bind /dev/null $f; done; "
                 f'exec "$0"')
         with Weston("x11") as weston, tempfile.TemporaryFile("w+") as log:
             weston.start(["unshare", "--mount", "sh", "-c", hide,
