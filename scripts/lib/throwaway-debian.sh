@@ -145,9 +145,10 @@ throwaway_system() {
   include=$(IFS=,; echo "$*")
   begin "mmdebstrap --variant=$variant $release${include:+ with $*} (log in $(basename "$work")/mmdebstrap.log)"
   # Root mode makes the device nodes; its own mounts, in namespaces of its
-  # own, cannot outlive it.
+  # own, cannot outlive it. The machine ids that D-Bus reads (a package given
+  # makes them) are kept: a throwaway system need not be reproducible.
   if ! setpriv --pdeathsig KILL unshare --mount --pid --fork --kill-child \
-       mmdebstrap --mode=root --variant="$variant" --skip=cleanup/apt/lists \
+       mmdebstrap --mode=root --variant="$variant" --skip=cleanup/apt/lists,cleanup/reproducible \
          ${expired:+--aptopt='Acquire::Check-Valid-Until "false"'} ${include:+--include="$include"} \
          "$release" "$root" "$mirror" >"$work/mmdebstrap.log" 2>&1; then
     tail -n 20 "$work/mmdebstrap.log" >&2
