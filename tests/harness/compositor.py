@@ -67,15 +67,16 @@ class Compositor(Resources):
         self._process = None
         self._programs = Programs()
 
-    def _launch(self, args, env, listening, timeout):
+    def _launch(self, args, env, listening, timeout, pass_fds=()):
         """Starts the compositor, logging to log_path, and waits until
         `listening()` says its socket is there; then the keyboard's focus is
         on its output window, wherever the pointer goes. Its clients are
-        stopped before it."""
+        stopped before it. `pass_fds`: descriptors it inherits."""
         with open(self.log_path, "wb") as log:
             self._process = subprocess.Popen(args, env=env, stdin=subprocess.DEVNULL,
                                              stdout=log, stderr=subprocess.STDOUT,
-                                             start_new_session=True, preexec_fn=end_with_parent)
+                                             start_new_session=True, preexec_fn=end_with_parent,
+                                             pass_fds=pass_fds)
         self._at_exit(stop_process, self._process)
         self._at_exit(self._programs.stop_all)
         self._witness(self.name, lambda: f"{self.state()}; its log ({self.log_path}), "

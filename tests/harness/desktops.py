@@ -93,7 +93,7 @@ class NestedDesktop(Compositor):
         os.mkdir(self._home)
         self.log_path = os.path.join(self.client_dir, f"{self.name}.log")
         self.x = self._enter(XServer(self.width + 64, self.height + 64))
-        self.bus = self._enter(SessionBus(config=self.bus_config))
+        self.bus = self._enter(SessionBus(config=self.bus_config, env=self.bus_env()))
         env = {k: v for k, v in os.environ.items()
                if k not in ("WAYLAND_DISPLAY", "WAYLAND_SOCKET", "DISPLAY", "XAUTHORITY")
                and not k.startswith(("QT_", "DBUS_"))}
@@ -110,7 +110,7 @@ class NestedDesktop(Compositor):
             self.socket = sockets[0]
             return True
 
-        self._launch(args, env, listening, timeout=3 * DEFAULT_TIMEOUT)
+        self._launch(args, env, listening, timeout=3 * DEFAULT_TIMEOUT, pass_fds=self.pass_fds())
         # The empty output, once drawn, against which windows are found:
         # kwin's and mutter's desktops are not of one colour of ours.
         self.park_pointer()
@@ -126,6 +126,15 @@ class NestedDesktop(Compositor):
 
     def command(self, env):
         raise NotImplementedError
+
+    def bus_env(self):
+        """The session bus's environment, which the services it starts
+        inherit; None: this process's."""
+        return None
+
+    def pass_fds(self):
+        """Descriptors the compositor inherits."""
+        return ()
 
     def output_window(self):
         """The largest viewable top-level window."""

@@ -29,6 +29,7 @@ import subprocess
 
 from harness.processes import Programs, start_reporting, stop_process
 from harness.resources import Resources
+from harness.seat import strokes
 from harness.waiting import DEFAULT_TIMEOUT, log_tail, wait_until
 
 PROGRAMS = ("gnome-shell", "dbus-daemon", "pipewire", "wireplumber", "Xwayland", "gsettings")
@@ -320,14 +321,8 @@ class GnomeSession(Resources):
     def keys(self, *names):
         """Each key pressed and released in turn; "shift+Tab" holds Shift."""
         for name in names:
-            held = name.split("+")[:-1]
-            for modifier in held:
-                self.key({"shift": "Shift_L", "ctrl": "Control_L"}[modifier], True)
-            last = name.split("+")[-1]
-            self.key(last, True)
-            self.key(last, False)
-            for modifier in reversed(held):
-                self.key({"shift": "Shift_L", "ctrl": "Control_L"}[modifier], False)
+            for key, pressed in strokes(name):
+                self.key(key, pressed)
 
     def type(self, text):
         """Each character typed as its key."""

@@ -20,8 +20,11 @@ class SessionBus:
     life. Not python3-dbusmock's bus: its daemon forks away and outlives a
     test that is killed."""
 
-    def __init__(self, config=SESSION_BUS_CONFIG):
+    def __init__(self, config=SESSION_BUS_CONFIG, env=None):
+        """`env`: the bus's environment, which the services it starts
+        inherit; None for this process's."""
         self.config = config
+        self.env = env
         self.address = None
         self._process = None
 
@@ -30,7 +33,7 @@ class SessionBus:
         self._process, self.address = start_reporting(
             lambda fd: ["dbus-daemon", config, "--nofork", "--nopidfile",
                         f"--print-address={fd}"],
-            "dbus-daemon", "address")
+            "dbus-daemon", "address", env=self.env)
         return self
 
     def __exit__(self, *exc):
