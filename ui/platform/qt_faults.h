@@ -33,9 +33,12 @@ inline constexpr bool kQtLoadsEglForTheTitleBar = QT_VERSION < QT_VERSION_CHECK(
 //   48 speaks it as a mnemonic, "r" (accessible_button.h; ui.tst_accessible_keys
 //   and its .without_workarounds run).
 // - the bridge's log: a warning for every question about an object that is
-//   gone, hundreds for each closed box under Orca, from Qt 6.8 (Qt 6.4 logs
-//   it as a hidden debug message) (quiet_bridge_misses.h; ui.tst_bridge_log
-//   and its .without_workarounds run; e2e.accessibility on Qt 6.8).
+//   gone, hundreds for each closed box under Orca, for each text event of
+//   the error box's label, and for Orca 48's subscription to an event Qt
+//   never sends, from Qt 6.8 (Qt 6.4 logs them as hidden debug messages)
+//   (quiet_bridge_misses.h; ui.tst_bridge_log and its .without_workarounds
+//   run; e2e.accessibility on Qt 6.8; the calculator's log in
+//   tests/wayland/orca_on_wayland.py).
 // - the keys on GNOME: Qt 6.8's Wayland input method leaves the compositor's
 //   text input on for the whole window, and mutter 48 then tells the screen
 //   reader of each key twice, once more as IBus hands it back; on mutter Qt

@@ -2,7 +2,9 @@
 
 #include <QString>
 #include <QtGlobal>
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "platform/qt_faults.h"
 
@@ -10,10 +12,24 @@ namespace {
 
 QtMessageHandler earlier_handler = nullptr;
 
+// How the bridge's warnings of a screen reader's ordinary use begin.
+constexpr const char* kMisses[] = {
+    // A question about an object that is gone: a closed box's, hundreds a box.
+    "Could not find accessible on path:",
+    // A text event of a label without a text interface: the error box's
+    // label, whose text is selectable, at each layout of the box.
+    "Received text event for invalid interface.",
+    // An event the screen reader asks for and Qt never sends (Orca 48's
+    // window:destroy), at each start of either.
+    "Subscription string not handled:",
+};
+
 bool IsBridgeMiss(QtMsgType type, const QMessageLogContext& context, const QString& text) {
-  return type == QtWarningMsg && context.category != nullptr &&
-         std::strcmp(context.category, "qt.accessibility.atspi") == 0 &&
-         text.startsWith(QLatin1String("Could not find accessible on path:"));
+  if (type != QtWarningMsg || context.category == nullptr ||
+      std::strcmp(context.category, "qt.accessibility.atspi") != 0)
+    return false;
+  return std::any_of(std::begin(kMisses), std::end(kMisses),
+                     [&text](const char* miss) { return text.startsWith(QLatin1String(miss)); });
 }
 
 void DropBridgeMisses(QtMsgType type, const QMessageLogContext& context, const QString& text) {

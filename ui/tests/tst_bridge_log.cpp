@@ -1,7 +1,8 @@
-// The program's log under a screen reader: the AT-SPI bridge's warning for a
-// question about an object that is gone is kept out by the filter that the
-// application object puts in front of the log (DENTAKU_WITHOUT_QT_WORKAROUNDS
-// leaves it off, and the warning comes); every other message, of that
+// The program's log under a screen reader: the AT-SPI bridge's warnings for a
+// question about an object that is gone, a label's text event and an event
+// Qt does not send are kept out by the filter that the application object
+// puts in front of the log (DENTAKU_WITHOUT_QT_WORKAROUNDS leaves it off,
+// and the warnings come); every other message, of that
 // category or another, of that text in another category or at another level,
 // still comes through.
 #include <QtTest>
@@ -91,9 +92,18 @@ void TestBridgeLog::onlyTheBridgesMissesAreDropped_data() {
   QTest::newRow("miss") << atspi << int(QtWarningMsg) << kMiss << true;
   QTest::newRow("another miss") << atspi << int(QtWarningMsg)
                                 << QStringLiteral("Could not find accessible on path: \"/x\"") << true;
+  QTest::newRow("label's text event") << atspi << int(QtWarningMsg)
+                                      << QStringLiteral("Received text event for invalid interface.")
+                                      << true;
+  QTest::newRow("subscription Qt does not send")
+      << atspi << int(QtWarningMsg)
+      << QStringLiteral("Subscription string not handled: \"Window:Destroy:\"") << true;
   QTest::newRow("bridge's other warning")
       << atspi << int(QtWarningMsg)
-      << QStringLiteral("Subscription string not handled: \"Window:Destroy:\"") << false;
+      << QStringLiteral("Could not connect to the accessibility bus") << false;
+  QTest::newRow("text event, other category")
+      << QByteArray("qt.widgets") << int(QtWarningMsg)
+      << QStringLiteral("Received text event for invalid interface.") << false;
   QTest::newRow("miss, critical") << atspi << int(QtCriticalMsg) << kMiss << false;
   QTest::newRow("miss text, other category") << QByteArray("qt.qpa.xcb") << int(QtWarningMsg)
                                              << kMiss << false;
@@ -120,13 +130,20 @@ void TestBridgeLog::theBridgesOwnWordingIsTheOneDropped() {
   const QStringList logged = ProgramLogOf([] {
     qCWarning(bridge) << "Could not find accessible on path:"
                       << QStringLiteral("/org/a11y/atspi/accessible/2147483672");
+    qCWarning(bridge) << "Received text event for invalid interface.";
     qCWarning(bridge) << "Subscription string not handled:" << QStringLiteral("Window:Destroy:");
+    qCWarning(bridge) << "Unknown property:" << QStringLiteral("Window:Destroy:");
   });
-  QStringList expected{QStringLiteral(
-      "qt.accessibility.atspi: Subscription string not handled: \"Window:Destroy:\"")};
+  QStringList expected{
+      QStringLiteral("qt.accessibility.atspi: Unknown property: \"Window:Destroy:\"")};
   if (QtWorkaroundsOff())
-    expected.prepend(QStringLiteral("qt.accessibility.atspi: Could not find accessible on path: "
-                                    "\"/org/a11y/atspi/accessible/2147483672\""));
+    expected = QStringList{
+        QStringLiteral("qt.accessibility.atspi: Could not find accessible on path: "
+                       "\"/org/a11y/atspi/accessible/2147483672\""),
+        QStringLiteral("qt.accessibility.atspi: Received text event for invalid interface."),
+        QStringLiteral("qt.accessibility.atspi: Subscription string not handled: "
+                       "\"Window:Destroy:\""),
+        expected.front()};
   QCOMPARE(logged, expected);
 }
 
