@@ -137,6 +137,9 @@ def holds(spoken, part):
 
 class OrcaTest(unittest.TestCase):
     executable = None
+    # A blind user's session, step by step (the methods below, in order).
+    STEPS = ("window_appears", "tab_through_the_keys", "calculation", "notice", "error_box",
+             "orca_keys_stay_orcas", "composed_text")
 
     def run_in(self, locale):
         self.words = WORDS[locale]
@@ -147,15 +150,18 @@ class OrcaTest(unittest.TestCase):
             self.desktop = desktop
             app = desktop.start([self.executable], log)
             try:
-                self.window_appears()
-                self.tab_through_the_keys()
-                self.calculation()
-                self.notice()
-                self.error_box()
-                self.orca_keys_stay_orcas()
-                self.composed_text()
+                self.run_steps()
             finally:
                 desktop.stop(app)
+
+    def run_steps(self):
+        """Each of STEPS in turn; what Orca said at each is printed, for the
+        record of what a user hears."""
+        for step in self.STEPS:
+            start = len(self.desktop.speech())
+            getattr(self, step)()
+            print(f"{self.locale} {step}: {self.desktop.speech()[start:]}", file=sys.stderr,
+                  flush=True)
 
     def test_blind_use_in_english(self):
         self.run_in("C.UTF-8")

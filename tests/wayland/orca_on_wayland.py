@@ -1,0 +1,133 @@
+"""The calculator as a blind user hears it on a Wayland desktop: the X11
+Orca test's steps (tests/e2e/tst_orca.py: the window, Tab through every
+key, 12 + 3 =, the notice, the error box, Orca's own keys) with the real
+Orca on a desktop of the harness's, the keys sent through that desktop's
+seat, and on top:
+
+- every key the seat pressed reached Orca once, no more, whether pressed at
+  machine speed on the keys or typed into the display;
+- the calculator's own log stayed empty.
+
+tst_orca_gnome.py and tst_orca_plasma.py run these steps, each on its
+desktop.
+"""
+
+import os
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(os.path.dirname(HERE), "e2e"))
+
+import tst_orca  # noqa: E402
+from harness.waiting import wait_until  # noqa: E402
+
+# A burst of Tabs at machine speed, a full round of the window's 18 stops
+# and some more.
+BURST = 25
+
+# One key by the names it goes by: the compositors name Shift+Tab by its
+# keysym, ISO_Left_Tab; where the keys come to Orca from the calculator's
+# bridge (GNOME 43, Plasma 5.27), they are named as Qt names them (Backtab,
+# and Return for keypad Enter too).
+SAME_KEY = {"ISO_Left_Tab": "Tab", "Backtab": "Tab", "KP_Enter": "Return"}
+
+
+class WaylandOrcaTest(tst_orca.OrcaTest):
+    """The steps with Orca on `Desktop(locale)`, an orca_wayland.OrcaOnWayland."""
+
+    Desktop = None
+    STEPS = ("window_appears", "each_key_heard_once", "tab_through_the_keys", "calculation",
+             "notice", "error_box", "orca_keys_stay_orcas", "all_presses_heard_once",
+             "log_quiet")
+
+    def run_in(self, locale):
+        self.words = tst_orca.WORDS[locale]
+        self.locale = locale
+        self.log = tempfile.TemporaryFile()
+        self.addCleanup(self.log.close)
+        started = time.monotonic()
+        with self.Desktop(locale) as desktop:
+            self.desktop = desktop
+            # The presses from here on are the ones Orca hears.
+            self.first_press = len(desktop.session.presses)
+            app = desktop.start([self.executable], self.log)
+            try:
+                self.run_steps()
+            finally:
+                desktop.stop(app)
+        print(f"{locale}: {time.monotonic() - started:.0f} s", file=sys.stderr, flush=True)
+
+    def test_beside_the_users_own_orca(self):
+        self.skipTest("an X11 desktop's case")
+
+    def test_blind_use_in_japanese(self):
+        locales = subprocess.run(["locale", "-a"], capture_output=True, text=True).stdout.split()
+        if "ja_JP.utf8" not in locales:
+            self.skipTest("no ja_JP.UTF-8 locale here")
+        super().test_blind_use_in_japanese()
+
+    # Steps
+
+    def window_appears(self):
+        # No X window to find: the frame is known by what Orca says of it.
+        said = self.until(0, lambda s: any(u.startswith("Form1") for u in s) and
+                          any(u.startswith(self.words["display"] + " ") for u in s),
+                          "the window and the display")
+        self.assertEqual(sum(u.startswith("Form1") for u in said), 1, said)
+
+    def each_key_heard_once(self):
+        """From the display, a burst of Tabs round the window and back: Orca
+        is told of each once."""
+        before = self.desktop.presses("Tab")
+        self.desktop.session.keys(*["Tab"] * BURST)
+        self.heard(lambda: self.desktop.presses("Tab") - before, BURST, "Tab")
+        # BURST Tabs from the display end BURST % 18 stops on; back to it.
+        self.desktop.session.keys(*["Tab"] * (18 - BURST % 18))
+        self.quiet()
+
+    def all_presses_heard_once(self):
+        """Every press the seat sent since Orca came, in order, is a press
+        Orca was told of, once: the Tabs on the keys, the digits and letters
+        typed into the display, Return on the boxes, Orca's own keys."""
+        sent = self.desktop.session.presses[self.first_press:]
+        told = lambda: [name for pressed, name in self.desktop.key_events() if pressed]  # noqa: E731
+        wait_until(lambda: len(told()) >= len(sent), f"Orca to be told of {len(sent)} presses")
+        self.quiet()
+        print(f"{self.locale}: {len(sent)} presses sent, Orca told of {len(told())}",
+              file=sys.stderr, flush=True)
+        self.assertEqual([SAME_KEY.get(n, n) for n in told()], [SAME_KEY.get(n, n) for n in sent],
+                         "the presses Orca was told of")
+
+    def log_quiet(self):
+        """Nothing in the calculator's log: no warning of Qt's bridge for
+        each question Orca asks about a closed box's objects, nothing of
+        the compositor's input method."""
+        self.log.seek(0)
+        written = self.log.read().decode(errors="replace")
+        self.assertFalse(written, f"the calculator wrote:\n{written}")
+
+    # Helpers
+
+    def heard(self, count, expected, key):
+        wait_until(lambda: count() >= expected, f"Orca to be told of {expected} {key}")
+        self.quiet()
+        self.assertEqual(count(), expected, f"presses of {key} Orca was told of")
+
+
+def main(test, doc, missing_tools):
+    """The command line of a desktop's test: PATH-TO-DENTAKU; 77 (skipped)
+    when the desktop or Orca is missing."""
+    if len(sys.argv) != 2:
+        print(doc, file=sys.stderr)
+        return 2
+    test.executable = os.path.abspath(sys.argv[1])
+    missing = missing_tools()
+    if missing:
+        print(f"skipped: missing {', '.join(missing)}", file=sys.stderr)
+        return 77
+    result = unittest.main(argv=[sys.argv[0], "-v"], exit=False).result
+    return 0 if result.wasSuccessful() else 1

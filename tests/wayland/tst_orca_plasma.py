@@ -1,0 +1,47 @@
+#!/usr/bin/env python3
+"""The calculator as a blind user hears it on KDE Plasma's Wayland session:
+the real Orca on kwin_wayland with its Xwayland (harness/orca_plasma.py),
+the keys sent into the Xvfb kwin is nested in, which kwin takes as its
+keyboard; the steps of orca_on_wayland.py.
+
+Usage: tst_orca_plasma.py PATH-TO-DENTAKU
+
+Exits 77 (skipped) when kwin_wayland, Xwayland, Orca or python3-gi is
+missing.
+"""
+
+import sys
+import tempfile
+
+import orca_on_wayland
+from harness.orca_plasma import OrcaOnPlasma, missing_tools
+from tst_orca import WORDS
+
+
+class PlasmaOrcaTest(orca_on_wayland.WaylandOrcaTest):
+    Desktop = OrcaOnPlasma
+
+    def test_keys_once_with_qts_own_input_method(self):
+        """With Qt's own Wayland input method, which leaves the compositor's
+        text input on for the whole window (the workarounds off), kwin still
+        tells Orca of each key once: the doubling that ibus_on_mutter.h
+        works around is mutter's, and that workaround stays off here."""
+        self.words, self.locale = WORDS["C.UTF-8"], "C.UTF-8"
+        log = tempfile.TemporaryFile()
+        self.addCleanup(log.close)
+        with OrcaOnPlasma(self.locale) as desktop:
+            if not desktop.session.tells_screen_readers_of_keys():
+                self.skipTest("this kwin leaves the keys to the programs' bridges")
+            self.desktop = desktop
+            app = desktop.start([self.executable], log, DENTAKU_WITHOUT_QT_WORKAROUNDS="1")
+            try:
+                self.window_appears()
+                before = desktop.presses("Tab")
+                desktop.session.keys(*["Tab"] * orca_on_wayland.BURST)
+                self.heard(lambda: desktop.presses("Tab") - before, orca_on_wayland.BURST, "Tab")
+            finally:
+                desktop.stop(app)
+
+
+if __name__ == "__main__":
+    sys.exit(orca_on_wayland.main(PlasmaOrcaTest, __doc__, missing_tools))
