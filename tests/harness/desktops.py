@@ -197,6 +197,15 @@ class Sway(NestedDesktop):
         return prefix + ["sway", "--config", config], env
 
 
+def plain_kwin(folder):
+    """A copy of kwin_wayland in `folder`/bin without the file capability
+    that exec refuses inside a container; its path."""
+    binary = os.path.join(folder, "bin", "kwin_wayland")
+    os.mkdir(os.path.dirname(binary))
+    shutil.copy(shutil.which("kwin_wayland"), binary)
+    return binary
+
+
 class Kwin(NestedDesktop):
     """kwin_wayland on its X11 windowed backend, painted without OpenGL.
     Debian's binary carries a file capability that exec refuses inside a
@@ -210,9 +219,7 @@ class Kwin(NestedDesktop):
         os.makedirs(env["XDG_CONFIG_HOME"], exist_ok=True)
         with open(os.path.join(env["XDG_CONFIG_HOME"], "kwinrulesrc"), "w") as rules:
             rules.write(KWIN_RULES)
-        binary = os.path.join(self.runtime_dir, "bin", "kwin_wayland")
-        os.mkdir(os.path.dirname(binary))
-        shutil.copy(shutil.which("kwin_wayland"), binary)
+        binary = plain_kwin(self.runtime_dir)
         env["KWIN_COMPOSE"] = "Q"
         return [binary, "--x11-display", self.x.display, "--socket", "wayland-dentaku",
                 "--width", str(self.width), "--height", str(self.height),

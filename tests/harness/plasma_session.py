@@ -33,9 +33,10 @@ import re
 import shutil
 import socket
 import subprocess
+import tempfile
 
 from harness import seat, x_server
-from harness.desktops import Kwin
+from harness.desktops import Kwin, plain_kwin
 from harness.waiting import DEFAULT_TIMEOUT, wait_until
 
 PROGRAMS = ("kwin_wayland", "Xwayland", "dbus-daemon")
@@ -60,8 +61,9 @@ def missing_tools():
 @functools.lru_cache(maxsize=None)
 def kwin_version():
     """kwin's release as numbers, (6, 3, 6) for 6.3.6."""
-    done = subprocess.run(["kwin_wayland", "--version"], capture_output=True, text=True,
-                          timeout=DEFAULT_TIMEOUT)
+    with tempfile.TemporaryDirectory(prefix="dentaku-kwin-") as folder:
+        done = subprocess.run([plain_kwin(folder), "--version"], capture_output=True, text=True,
+                              timeout=DEFAULT_TIMEOUT)
     found = re.search(r"\d+(?:\.\d+)+", done.stdout + done.stderr)
     if found is None:
         raise RuntimeError(f"no version in kwin_wayland --version: {done.stdout!r}")
@@ -163,12 +165,12 @@ class PlasmaSession(Kwin):
         super()._set_up()
         self._witness("the Plasma session", self.describe)
         if self.tells_screen_readers_of_keys():
-            wait_until(lambda: self.owned(KEYBOARD_MONITOR),
+            wait_until(self.has_keyboard_monitor,
                        f"kwin to own {KEYBOARD_MONITOR}")
 
     def describe(self):
         return (f"kwin {'.'.join(map(str, kwin_version()))}, Xwayland on {self.x_display}, "
-                f"{KEYBOARD_MONITOR} {'owned' if self.owned(KEYBOARD_MONITOR) else 'not owned'}")
+                f"{KEYBOARD_MONITOR} {'owned' if self.has_keyboard_monitor() else 'not owned'}")
 
     def command(self, env):
         args, env = super().command(env)
@@ -232,6 +234,11 @@ class PlasmaSession(Kwin):
         from gi.repository import GLib
         return self._call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
                           "NameHasOwner", GLib.Variant("(s)", (name,)), "(b)").unpack()[0]
+
+    def has_keyboard_monitor(self):
+        """Whether kwin tells screen readers of the keys itself, as mutter's
+        GnomeSession.has_keyboard_monitor says of mutter."""
+        return self.owned(KEYBOARD_MONITOR)
 
     @staticmethod
     def tells_screen_readers_of_keys():

@@ -97,8 +97,13 @@ class WaylandOrcaTest(tst_orca.OrcaTest):
         told = lambda: [name for pressed, name in self.desktop.key_events() if pressed]  # noqa: E731
         wait_until(lambda: len(told()) >= len(sent), f"Orca to be told of {len(sent)} presses")
         self.quiet()
-        print(f"{self.locale}: {len(sent)} presses sent, Orca told of {len(told())}",
-              file=sys.stderr, flush=True)
+        # Which way they came: the compositor's keyboard monitor names a key
+        # by its keysym, the calculator's bridge as Qt names it.
+        way = ("the compositor" if self.desktop.session.has_keyboard_monitor()
+               else "the programs' bridges")
+        renamed = sorted({f"{s} as {t}" for s, t in zip(sent, told()) if s != t})
+        print(f"{self.locale}: {len(sent)} presses sent, Orca told of {len(told())} by {way}"
+              f"{'; ' + ', '.join(renamed) if renamed else ''}", file=sys.stderr, flush=True)
         self.assertEqual([SAME_KEY.get(n, n) for n in told()], [SAME_KEY.get(n, n) for n in sent],
                          "the presses Orca was told of")
 

@@ -30,7 +30,7 @@ class PlasmaOrcaTest(orca_on_wayland.WaylandOrcaTest):
         log = tempfile.TemporaryFile()
         self.addCleanup(log.close)
         with OrcaOnPlasma(self.locale) as desktop:
-            if not desktop.session.tells_screen_readers_of_keys():
+            if not desktop.session.has_keyboard_monitor():
                 self.skipTest("this kwin leaves the keys to the programs' bridges")
             self.desktop = desktop
             app = desktop.start([self.executable], log, DENTAKU_WITHOUT_QT_WORKAROUNDS="1")
