@@ -12,8 +12,9 @@ import re
 
 from harness.orca_desktop import ESPEAK_MODULE, ORCA, OrcaDesktop
 
-# Orca's note of each key event it is given, press or release.
-KEY_EVENT = re.compile(r"^vvvvv PROCESS (?:ATSPI_)?KEY_(PRESSED|RELEASED)_EVENT: '([^']*)'")
+# Orca's note of each key event it is given, press or release: "...EVENT:
+# 'Tab'" up to Orca 48, "...EVENT:'Tab' (23)" from 51.
+KEY_EVENT = re.compile(r"^vvvvv PROCESS (?:ATSPI_)?KEY_(PRESSED|RELEASED)_EVENT: ?'([^']*)'")
 
 
 def missing_tools(missing_session_tools):

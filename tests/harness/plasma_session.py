@@ -94,6 +94,9 @@ class XDisplaySockets:
         return [s.fileno() for s in self.sockets]
 
     def __enter__(self):
+        if not os.path.isdir(X_SOCKETS):
+            raise RuntimeError(f"{X_SOCKETS} is missing, where X servers keep their sockets "
+                               "(the system's tmpfiles make it, mode 1777)")
         tried = []
         for _ in range(self.ATTEMPTS):
             tried.append(random.randrange(*x_server.DISPLAYS))
@@ -147,10 +150,13 @@ class PlasmaSession(Kwin):
     # None of the caller's desktop reaches the session's programs.
     CLIENT_DROPS = ("QT_", "DBUS_", "XDG_", "GTK_", "GDK_", "KDE_")
 
-    def __init__(self, width=1024, height=768):
+    def __init__(self, width=1024, height=768, kwin_args=()):
+        """`kwin_args`: more of kwin_wayland's options (`--inputmethod
+        PATH`, say)."""
         # The machine's session configuration: the accessibility bus is
         # one of its services.
         super().__init__(width, height, bus_config=None)
+        self.kwin_args = tuple(kwin_args)
         self.home = None
         self.x_display = None
         self._x_sockets = None
@@ -177,7 +183,7 @@ class PlasmaSession(Kwin):
         xwayland = ["--xwayland", "--xwayland-display", self.x_display]
         for fd in self._x_sockets.fds():
             xwayland += ["--xwayland-fd", str(fd)]
-        return args + xwayland, env
+        return args + xwayland + list(self.kwin_args), env
 
     def pass_fds(self):
         return tuple(self._x_sockets.fds())
@@ -248,11 +254,17 @@ class PlasmaSession(Kwin):
     def screen_reader_on(self):
         """The screen reader's setting on, as Plasma's accessibility
         settings (kaccess) set it on the accessibility bus's status: Qt's
-        bridge then serves the screen reader."""
+        bridge then serves the screen reader. The bus of Debian testing's
+        at-spi2-core has no such setting any more: there the screen
+        reader's own IsEnabled, which Orca sets as it starts, does that."""
         from gi.repository import GLib
-        self._call("org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", "Set",
-                   GLib.Variant("(ssv)", ("org.a11y.Status", "ScreenReaderEnabled",
-                                          GLib.Variant("b", True))))
+        status = ("org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties")
+        held = self._call(*status, "GetAll", GLib.Variant("(s)", ("org.a11y.Status",)),
+                          "(a{sv})").unpack()[0]
+        if "ScreenReaderEnabled" in held:
+            self._call(*status, "Set", GLib.Variant("(ssv)", ("org.a11y.Status",
+                                                              "ScreenReaderEnabled",
+                                                              GLib.Variant("b", True))))
 
     # The seat
 
