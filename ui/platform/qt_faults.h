@@ -34,8 +34,8 @@ inline constexpr bool kQtLoadsEglForTheTitleBar = QT_VERSION < QT_VERSION_CHECK(
 //   and its .without_workarounds run).
 // - the bridge's log: a warning for every question about an object that is
 //   gone, hundreds for each closed box under Orca, for each text event of
-//   the error box's label, and for Orca 48's subscription to an event Qt
-//   never sends, from Qt 6.8 (Qt 6.4 logs them as hidden debug messages)
+//   the error box's label, for Orca 48's subscription to an event Qt never
+//   sends and for Orca 51's question for the program's bus address, from Qt 6.8 (Qt 6.4 logs them as hidden debug messages)
 //   (quiet_bridge_misses.h; ui.tst_bridge_log and its .without_workarounds
 //   run; e2e.accessibility on Qt 6.8; the calculator's log in
 //   tests/wayland/orca_on_wayland.py).

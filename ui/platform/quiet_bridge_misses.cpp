@@ -22,6 +22,9 @@ constexpr const char* kMisses[] = {
     // An event the screen reader asks for and Qt never sends (Orca 48's
     // window:destroy), at each start of either.
     "Subscription string not handled:",
+    // A question about the program Qt has no answer for (Orca 51's, to each
+    // program it meets, on Qt 6.11).
+    "AtSpiAdaptor::applicationInterface does not implement \"GetApplicationBusAddress\"",
 };
 
 bool IsBridgeMiss(QtMsgType type, const QMessageLogContext& context, const QString& text) {

@@ -1,10 +1,10 @@
 // The program's log under a screen reader: the AT-SPI bridge's warnings for a
-// question about an object that is gone, a label's text event and an event
-// Qt does not send are kept out by the filter that the application object
-// puts in front of the log (DENTAKU_WITHOUT_QT_WORKAROUNDS leaves it off,
-// and the warnings come); every other message, of that
-// category or another, of that text in another category or at another level,
-// still comes through.
+// question about an object that is gone, a label's text event, an event Qt
+// does not send and the program's bus address Qt does not give are kept out
+// by the filter that the application object puts in front of the log
+// (DENTAKU_WITHOUT_QT_WORKAROUNDS leaves it off, and the warnings come);
+// every other message, of that category or another, of that text in another
+// category or at another level, still comes through.
 #include <QtTest>
 
 #include "class_library/application.h"
@@ -98,6 +98,16 @@ void TestBridgeLog::onlyTheBridgesMissesAreDropped_data() {
   QTest::newRow("subscription Qt does not send")
       << atspi << int(QtWarningMsg)
       << QStringLiteral("Subscription string not handled: \"Window:Destroy:\"") << true;
+  QTest::newRow("bus address Qt does not give")
+      << atspi << int(QtWarningMsg)
+      << QStringLiteral("AtSpiAdaptor::applicationInterface does not implement "
+                        "\"GetApplicationBusAddress\" \"/org/a11y/atspi/accessible/root\"")
+      << true;
+  QTest::newRow("other method Qt does not implement")
+      << atspi << int(QtWarningMsg)
+      << QStringLiteral("AtSpiAdaptor::applicationInterface does not implement \"GetLocale\" "
+                        "\"/org/a11y/atspi/accessible/root\"")
+      << false;
   QTest::newRow("bridge's other warning")
       << atspi << int(QtWarningMsg)
       << QStringLiteral("Could not connect to the accessibility bus") << false;
