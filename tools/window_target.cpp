@@ -54,6 +54,7 @@ WindowTarget::WindowTarget(int& argc, char** argv, Observer observer, const char
   qputenv("QT_QPA_PLATFORM", platform);
   qInstallMessageHandler(FilterQtMessages);
   starting_platform = platform;
+  NameDesktopEntry();
   application_ = std::make_unique<TApplication>(argc, argv);
   PrepareApplication();
   starting_platform = nullptr;

@@ -11,6 +11,7 @@ int main(int argc, char** argv) {
     SayNoDesktopSession(argv[0]);
     return 1;
   }
+  NameDesktopEntry();
   TApplication application(argc, argv);
   PrepareApplication();
   const int status = WinMain();
