@@ -13,6 +13,7 @@ desktop.
 """
 
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -25,6 +26,9 @@ sys.path.insert(0, os.path.join(os.path.dirname(HERE), "e2e"))
 import tst_orca  # noqa: E402
 from harness.waiting import wait_until  # noqa: E402
 
+DESKTOP_ENTRY = os.path.join(os.path.dirname(os.path.dirname(HERE)), "ui", "calculator",
+                             "desktop", "io.github.dentaku.Dentaku.desktop")
+
 # A burst of Tabs at machine speed, a full round of the window's 18 stops
 # and some more.
 BURST = 25
@@ -34,6 +38,20 @@ BURST = 25
 # bridge (GNOME 43, Plasma 5.27), they are named as Qt names them (Backtab,
 # and Return for keypad Enter too).
 SAME_KEY = {"ISO_Left_Tab": "Tab", "Backtab": "Tab", "KP_Enter": "Return"}
+
+
+def install_desktop_entry(env, executable):
+    """The calculator's desktop entry where the session's programs look for
+    those of the installed programs, naming `executable` as the installed
+    entry names the program on PATH: without it, the desktop portal knows
+    no program of the calculator's name, and Qt 6.11 logs that it could not
+    register there."""
+    folder = os.path.join(env["XDG_DATA_HOME"], "applications")
+    os.makedirs(folder, exist_ok=True)
+    with open(DESKTOP_ENTRY, encoding="utf-8") as entry:
+        text = re.sub(r"(?m)^Exec=\S+", lambda _: f"Exec={executable}", entry.read())
+    with open(os.path.join(folder, os.path.basename(DESKTOP_ENTRY)), "w", encoding="utf-8") as out:
+        out.write(text)
 
 
 class WaylandOrcaTest(tst_orca.OrcaTest):
@@ -52,6 +70,7 @@ class WaylandOrcaTest(tst_orca.OrcaTest):
         started = time.monotonic()
         with self.Desktop(locale) as desktop:
             self.desktop = desktop
+            install_desktop_entry(desktop.client_env(), self.executable)
             # The presses from here on are the ones Orca hears.
             self.first_press = len(desktop.session.presses)
             app = desktop.start([self.executable], self.log)
