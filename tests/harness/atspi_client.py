@@ -8,6 +8,7 @@ and `AccessibleCalculator` runs the program and reads it.
 
 import os
 import subprocess
+import sys
 import time
 
 from harness.image import Geometry
@@ -196,3 +197,24 @@ class AccessibleCalculator:
     def close_box(self):
         self.server.keys("Return")
         wait_for(lambda: not alerts_of(self.application), "the box to close", self.timeout)
+
+
+def main():
+    """python3 -m harness.atspi_client PID: the accessible tree of process
+    PID's application, read on the accessibility bus of this environment's
+    session bus (a desktop session's, where a11y_buses is not at hand)."""
+    global Atspi, GLib
+    import gi
+    gi.require_version("Atspi", "2.0")
+    from gi.repository import Atspi as atspi, GLib as glib
+    Atspi, GLib = atspi, glib
+    Atspi.init()
+    # Every one of the process's: on GNOME the calculator's is there twice,
+    # once without children.
+    found = [app for app in children(Atspi.get_desktop(0))
+             if present(app.get_process_id) == int(sys.argv[1])]
+    print("\n".join(tree(app) for app in found) if found else "not on the AT-SPI bus")
+
+
+if __name__ == "__main__":
+    main()

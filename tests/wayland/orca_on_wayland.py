@@ -24,7 +24,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(os.path.dirname(HERE), "e2e"))
 
 import tst_orca  # noqa: E402
-from harness.waiting import wait_until  # noqa: E402
+from harness.waiting import DEFAULT_TIMEOUT, log_tail, wait_until, witness  # noqa: E402
 
 DESKTOP_ENTRY = os.path.join(os.path.dirname(os.path.dirname(HERE)), "ui", "calculator",
                              "desktop", "io.github.dentaku.Dentaku.desktop")
@@ -75,7 +75,8 @@ class WaylandOrcaTest(tst_orca.OrcaTest):
             self.first_press = len(desktop.session.presses)
             app = desktop.start([self.executable], self.log)
             try:
-                self.run_steps()
+                with witness("the calculator", lambda: self.calculator_state(app)):
+                    self.run_steps()
             finally:
                 desktop.stop(app)
         print(f"{locale}: {time.monotonic() - started:.0f} s", file=sys.stderr, flush=True)
@@ -135,6 +136,17 @@ class WaylandOrcaTest(tst_orca.OrcaTest):
         self.assertFalse(written, f"the calculator wrote:\n{written}")
 
     # Helpers
+
+    def calculator_state(self, app):
+        """What a failed wait shows of the calculator: whether it runs, its
+        accessible tree (the display's text, a box) as read over the
+        session's accessibility bus, and its log."""
+        state = "running" if app.poll() is None else f"ended with {app.returncode}"
+        done = subprocess.run([sys.executable, "-m", "harness.atspi_client", str(app.pid)],
+                              env={**self.desktop.client_env(),
+                                   "PYTHONPATH": os.environ.get("PYTHONPATH", "")},
+                              capture_output=True, text=True, timeout=DEFAULT_TIMEOUT)
+        return f"{state}\n{done.stdout}{done.stderr}output:\n{log_tail(self.log)}"
 
     def heard(self, count, expected, key):
         wait_until(lambda: count() >= expected, f"Orca to be told of {expected} {key}")
