@@ -17,6 +17,11 @@ overtaken by a later click, nor lost. The slow run takes the script's
 first events; --long takes all of it there too (some ten minutes). A burst
 of focus moves (Tab, arrows), presses by space and clicks must move the
 focus the same way with the slow stand-in as with nobody listening.
+Digits typed at machine speed through IBus (Qt's IBus input method, which
+hands back each key IBus does not take straight from IBus's answer) reach
+the display in order with the slow stand-in; with the workaround off, a
+key handed back while an earlier one waits for its answer overtakes it
+(skipped where IBus is not installed).
 --orca plays the script on the real Orca's desktop instead (orca_desktop.py),
 Orca listening for every key; not part of the test suite.
 """
@@ -31,6 +36,7 @@ import time
 import unittest
 
 from harness.a11y_buses import AccessibilityBuses, missing_tools as missing_bus_tools
+from harness import ibus_daemon
 from harness.input_scripts import click_points, headless_steps, script_events, xdotool_args
 from harness import atspi_client
 from harness.atspi_client import AccessibleCalculator, alerts_of, pump, wait_for
@@ -44,11 +50,16 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 SEED = 19
 SLOW_EVENTS = 60  # of the script, in the slow run without --long
 SLOW_ANSWER = (0.2, 2.0)  # seconds, least and most, per key
+# Enough for an input method's answer to come while a key waits for its own.
+IBUS_ANSWER = (0.05, 0.2)
 # Every wait covers a key's slowest answer several times over.
 TIMEOUT = 60.0
 
 
 KEYBOARD_ACTIONS = 30
+# Typed through IBus in one burst: as many digits as the display holds, no
+# two neighbours the same.
+IBUS_DIGITS = "1234567890123"
 
 
 def keyboard_actions(rng):
@@ -82,10 +93,11 @@ class KeyListener:
     """slow_key_listener.py, running; `quiet()` waits until it has answered
     every key it was asked about."""
 
-    def __init__(self, env):
+    def __init__(self, env, answer=SLOW_ANSWER):
+        self.answer = answer
         self.process = subprocess.Popen(
             [sys.executable, os.path.join(HERE, "slow_key_listener.py"), str(SEED),
-             *map(str, SLOW_ANSWER)], env=env, stdin=subprocess.DEVNULL,
+             *map(str, answer)], env=env, stdin=subprocess.DEVNULL,
             stdout=subprocess.PIPE, text=True, start_new_session=True)
         os.set_blocking(self.process.stdout.fileno(), False)
         self.answered = 0  # keys the registry asked it about
@@ -105,7 +117,7 @@ class KeyListener:
         key at a time: once no answer has come for longer than the slowest
         answer takes, none is pending."""
         self.last_answer = time.monotonic()
-        while time.monotonic() - self.last_answer < SLOW_ANSWER[1] + 1.0:
+        while time.monotonic() - self.last_answer < self.answer[1] + 1.0:
             self._read()
             time.sleep(0.1)
 
@@ -229,6 +241,44 @@ class InputOrderTest(unittest.TestCase):
             listener.close()
         self.assertGreater(listener.answered, 0, "keys asked of the stand-in")
         self.assertEqual(got, expected, f"keyboard script of seed {seed}: {actions}")
+
+    def typed_through_ibus(self, **extra):
+        """IBUS_DIGITS typed at machine speed into the display through IBus,
+        with the slow stand-in listening; the display once every key is
+        answered and the program has taken them all."""
+        missing = ibus_daemon.missing_tools()
+        if missing:
+            self.skipTest(f"missing {', '.join(missing)}")
+        with ibus_daemon.IBusDaemon(self.env) as ibus:
+            listener = KeyListener(self.env, IBUS_ANSWER)
+            calculator = AccessibleCalculator(
+                self.server, {**ibus.env(self.env), "QT_IM_MODULE": "ibus", **extra},
+                self.executable, self.log, TIMEOUT)
+            try:
+                x, y = click_points()["display"]
+                self.server.run("xdotool", "mousemove", str(calculator.origin.x + x),
+                                str(calculator.origin.y + y), "click", "1",
+                                "key", "--delay", "0", *IBUS_DIGITS, timeout=TIMEOUT)
+                listener.quiet()
+                handled_all(self.server, calculator.window, TIMEOUT)
+                wait_for(lambda: len(calculator.display_text()) == len(IBUS_DIGITS),
+                         "every digit on the display", TIMEOUT)
+                self.assertGreater(listener.answered, 0, "keys asked of the stand-in")
+                return calculator.display_text()
+            finally:
+                calculator.close()
+                listener.close()
+
+    def test_typed_through_ibus_with_a_slow_screen_reader(self):
+        self.assertEqual(self.typed_through_ibus(), IBUS_DIGITS)
+
+    def test_ibus_fault_without_the_workaround(self):
+        """Qt's IBus input method hands the keys back into the wait for the
+        screen reader's answer: the later keys come first. Fails once Qt
+        queues them, and the holding in screen_reader_keys.h may go."""
+        typed = self.typed_through_ibus(DENTAKU_WITHOUT_QT_WORKAROUNDS="1")
+        self.assertEqual(sorted(typed), sorted(IBUS_DIGITS), "the digits, in some order")
+        self.assertNotEqual(typed, IBUS_DIGITS, "the digits out of order")
 
     def test_machine_speed(self):
         self.play(self.lines, self.steps)

@@ -45,8 +45,14 @@ inline constexpr bool kQtLoadsEglForTheTitleBar = QT_VERSION < QT_VERSION_CHECK(
 //   is asked for its IBus input method instead (ibus_on_mutter.h;
 //   scripts/test-gnome, tst_orca_gnome.py's test_fault_without_the_workaround).
 //   Not on Qt 6.4 (Debian 12), whose GNOME 43 has no keyboard monitor to
-//   double the keys: there Orca 43 takes them from the bridge, and Qt's
-//   IBus input method under it gave typed digits out of order.
+//   double the keys: there Orca 43 takes them from the bridge.
+// - the keys through IBus: Qt's IBus input method (6.4, 6.8) hands a key
+//   that IBus gives back to the window straight from IBus's answer, not
+//   through the window system's queue, and so into the wait for the screen
+//   reader's answer about an earlier key, which it overtakes: a burst of
+//   digits came out last first, on X11 as on Wayland. Such keys are held and
+//   delivered after it, in order (screen_reader_keys.h; e2e.input_order's
+//   test_ibus_fault_without_the_workaround).
 
 inline constexpr bool kQtLeavesTextInputOnForTheWindow = QT_VERSION >= QT_VERSION_CHECK(6, 8, 0);
 

@@ -11,6 +11,8 @@
 #include <QKeyEvent>
 #include <QPointer>
 
+#include "platform/qt_faults.h"
+
 namespace {
 
 // A key as the accessibility registry's device event controller takes it:
@@ -143,6 +145,28 @@ bool ScreenReaderKeys::Deliver(QObject* receiver, QEvent* event, bool* result) {
   if ((event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) ||
       !event->spontaneous() || !QAccessible::isActive() || !Connected())
     return false;
+  auto* key = static_cast<QKeyEvent*>(event);
+  if (waiting_ && !QtWorkaroundsOff()) {
+    held_.push_back({receiver, std::unique_ptr<QKeyEvent>(key->clone())});
+    *result = true;
+    return true;
+  }
+  // Keys held during an earlier wait came before this one.
+  DeliverHeld();
+  *result = AskAndDeliver(receiver, key);
+  DeliverHeld();
+  return true;
+}
+
+void ScreenReaderKeys::DeliverHeld() {
+  while (!held_.empty() && !waiting_) {
+    HeldKey next = std::move(held_.front());
+    held_.pop_front();
+    if (next.receiver != nullptr) AskAndDeliver(next.receiver, next.key.get());
+  }
+}
+
+bool ScreenReaderKeys::AskAndDeliver(QObject* receiver, QKeyEvent* key) {
   // The registry's answers come in event loops of their own, where the
   // receiver may go.
   const QPointer<QObject> alive = receiver;
@@ -150,25 +174,22 @@ bool ScreenReaderKeys::Deliver(QObject* receiver, QEvent* event, bool* result) {
     QDBusMessage ask = QDBusMessage::createMethodCall(
         QString::fromLatin1(kRegistry), QString::fromLatin1(kControllerPath),
         QString::fromLatin1(kController), QStringLiteral("NotifyListenersSync"));
-    ask << QVariant::fromValue(ReportOf(static_cast<const QKeyEvent&>(*event)));
+    ask << QVariant::fromValue(ReportOf(*key));
     const std::optional<QDBusMessage> answer = CallWithoutInput(ask);
     // No answer, or none that can be read: the key is the user's.
     const bool taken = answer && !answer->arguments().isEmpty() &&
                        answer->arguments().first().toBool();
-    if (taken) {
-      *result = true;
-      return true;
-    }
+    if (taken) return true;
   }
-  if (alive == nullptr) {
-    *result = true;
-    return true;
-  }
+  if (alive == nullptr) return true;
+  // A key that delivery takes into a box's own event loop leaves the keys
+  // held meanwhile to that loop, before any that come after them.
+  if (!held_.empty())
+    QMetaObject::invokeMethod(this, &ScreenReaderKeys::DeliverHeld, Qt::QueuedConnection);
   // Sent, not left to go on: sending makes the key one that Qt's bridge
   // does not ask about again, and it still reaches the receiver now, before
   // any input that came after it.
-  *result = QCoreApplication::sendEvent(receiver, event);
-  return true;
+  return QCoreApplication::sendEvent(receiver, key);
 }
 
 bool ScreenReaderKeys::Connected() {
@@ -226,7 +247,12 @@ std::optional<QDBusMessage> ScreenReaderKeys::CallWithoutInput(const QDBusMessag
   QDBusPendingCallWatcher watcher(bus_->asyncCall(ask, kAnswerTimeoutMs));
   QEventLoop wait;
   connect(&watcher, &QDBusPendingCallWatcher::finished, &wait, &QEventLoop::quit);
+  // With the workaround off, a key handed in meanwhile waits inside this
+  // wait; each wait leaves the state as it found it.
+  const bool outer_waiting = waiting_;
+  waiting_ = true;
   if (!watcher.isFinished()) wait.exec(QEventLoop::ExcludeUserInputEvents);
+  waiting_ = outer_waiting;
   const QDBusMessage answer = watcher.reply();
   if (answer.type() != QDBusMessage::ReplyMessage) return std::nullopt;
   return answer;
