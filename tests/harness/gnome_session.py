@@ -53,6 +53,12 @@ SHELL_STARTED = "GNOME Shell started at "
 # mutter's note of the X display it gave Xwayland.
 XWAYLAND_DISPLAY = re.compile(r"Using public X11 display (:\d+)")
 
+# No screen lock: without a display manager GNOME Shell cannot lock, and
+# says so in a notification that comes at a moment of its own, which Orca
+# reads and which takes its focus from the window under test.
+NO_SCREEN_LOCK = (("org.gnome.desktop.screensaver", "lock-enabled", "false"),
+                  ("org.gnome.desktop.lockdown", "disable-lock-screen", "true"))
+
 # evdev's code of the left button, as NotifyPointerButton takes it.
 BTN_LEFT = 0x110
 
@@ -93,7 +99,7 @@ class GnomeSession(Resources):
         super().__init__()
         self.width, self.height = width, height
         # (schema, key, value) set in dconf before the shell starts.
-        self.settings = tuple(settings)
+        self.settings = NO_SCREEN_LOCK + tuple(settings)
         self.runtime_dir = self.home = None
         self.system_address = self.session_address = None
         self.wayland_display = self.x_display = self.x_authority = None

@@ -14,8 +14,8 @@ def missing_tools():
 class OrcaOnPlasma(orca_wayland.OrcaOnWayland):
     """Orca on a Plasma session of its own."""
 
-    def __init__(self, locale):
-        super().__init__(locale, PlasmaSession())
+    def __init__(self, locale, input_method=None):
+        super().__init__(locale, PlasmaSession(input_method=input_method))
 
     def before_orca(self):
         self.session.screen_reader_on()

@@ -150,13 +150,16 @@ class PlasmaSession(Kwin):
     # None of the caller's desktop reaches the session's programs.
     CLIENT_DROPS = ("QT_", "DBUS_", "XDG_", "GTK_", "GDK_", "KDE_")
 
-    def __init__(self, width=1024, height=768, kwin_args=()):
+    def __init__(self, width=1024, height=768, kwin_args=(), input_method=None):
         """`kwin_args`: more of kwin_wayland's options (`--inputmethod
-        PATH`, say)."""
+        PATH`, say). `input_method`: what kwin starts as its input method, a
+        function of kwin's configuration folder that writes the method's
+        settings there and gives its program (fcitx5.input_method)."""
         # The machine's session configuration: the accessibility bus is
         # one of its services.
         super().__init__(width, height, bus_config=None)
         self.kwin_args = tuple(kwin_args)
+        self.input_method = input_method
         self.home = None
         self.x_display = None
         self._x_sockets = None
@@ -183,6 +186,9 @@ class PlasmaSession(Kwin):
         xwayland = ["--xwayland", "--xwayland-display", self.x_display]
         for fd in self._x_sockets.fds():
             xwayland += ["--xwayland-fd", str(fd)]
+        if self.input_method is not None:
+            # kwin's child: it reads its settings where kwin reads its own.
+            xwayland += ["--inputmethod", self.input_method(env["XDG_CONFIG_HOME"])]
         return args + xwayland + list(self.kwin_args), env
 
     def pass_fds(self):

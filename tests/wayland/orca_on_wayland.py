@@ -54,10 +54,18 @@ def install_desktop_entry(env, executable):
         out.write(text)
 
 
+# The calculator's peers under an input method: a plain Qt line edit (the
+# start-up benchmark's window, bench/minimal_window.cpp) and a GTK entry.
+QT_PEER = "Minimal window"
+GTK_PEER = "GTK entry"
+
+
 class WaylandOrcaTest(tst_orca.OrcaTest):
     """The steps with Orca on `Desktop(locale)`, an orca_wayland.OrcaOnWayland."""
 
     Desktop = None
+    # bench/minimal_window.cpp built, or None.
+    minimal_window = None
     STEPS = ("window_appears", "each_key_heard_once", "tab_through_the_keys", "calculation",
              "notice", "error_box", "orca_keys_stay_orcas", "all_presses_heard_once",
              "log_quiet")
@@ -135,6 +143,65 @@ class WaylandOrcaTest(tst_orca.OrcaTest):
         written = self.log.read().decode(errors="replace")
         self.assertFalse(written, f"the calculator wrote:\n{written}")
 
+    def number_through_the_input_method(self, desktop_of, committed):
+        """A Japanese user's input method composing in hiragana on
+        `desktop_of(locale)`: "12" composed on the display and committed
+        with Return gives `committed` (the input method's digits, full or
+        half width), spoken once, as a result is. The same is
+        done side by side on a plain Qt line edit and a GTK entry, and the
+        calculator's window is announced again, while composing and at the
+        commit, no more often than theirs: what the desktop and Orca do to
+        all three is theirs. Returns what Orca said, by window."""
+        if "ja_JP.utf8" not in subprocess.run(["locale", "-a"], capture_output=True,
+                                              text=True).stdout.split():
+            self.skipTest("no ja_JP.UTF-8 locale here")
+        if self.minimal_window is None:
+            self.skipTest("no plain Qt line edit (minimal_window) given")
+        self.words, self.locale = tst_orca.WORDS["ja_JP.UTF-8"], "ja_JP.UTF-8"
+        peers = [("Form1", [self.executable]), (QT_PEER, [self.minimal_window]),
+                 (GTK_PEER, [sys.executable, os.path.join(HERE, "gtk_entry_window.py"),
+                             GTK_PEER])]
+        heard = {}
+        with desktop_of(self.locale) as desktop:
+            self.desktop = desktop
+            for title, args in peers:
+                heard[title] = self.composed_and_committed(title, args)
+        print(f"what Orca said: {heard}", file=sys.stderr, flush=True)
+        self.assertEqual(self.display_text_heard(heard["Form1"]["commit"], committed), 1,
+                         heard["Form1"])
+        again = {title: sum(u.startswith(title) for u in h["composing"] + h["commit"])
+                 for title, h in heard.items()}
+        self.assertLessEqual(again["Form1"], min(again[QT_PEER], again[GTK_PEER]),
+                             f"windows announced again: {again}; {heard}")
+        return heard
+
+    def composed_and_committed(self, title, args):
+        """What Orca said as "12" was composed in the window `title`'s edit
+        box and as Return committed it, the window's first words left out."""
+        log = tempfile.TemporaryFile()
+        self.addCleanup(log.close)
+        start = len(self.desktop.speech())
+        app = self.desktop.start(args, log)
+        try:
+            self.until(start, lambda s: any(u.startswith(title) for u in s),
+                       f"the window {title}")
+            self.quiet()
+            start = len(self.desktop.speech())
+            before = self.desktop.presses("2")
+            self.desktop.session.type("12")
+            wait_until(lambda: self.desktop.presses("2") > before, "Orca to be told of the 2")
+            self.quiet()
+            composing = self.desktop.speech()[start:]
+            start = len(self.desktop.speech())
+            before = self.desktop.presses("Return")
+            self.desktop.session.keys("Return")
+            wait_until(lambda: self.desktop.presses("Return") > before,
+                       "Orca to be told of the Return")
+            self.quiet()
+            return {"composing": composing, "commit": self.desktop.speech()[start:]}
+        finally:
+            self.desktop.stop(app)
+
     # Helpers
 
     def calculator_state(self, app):
@@ -155,12 +222,15 @@ class WaylandOrcaTest(tst_orca.OrcaTest):
 
 
 def main(test, doc, missing_tools):
-    """The command line of a desktop's test: PATH-TO-DENTAKU; 77 (skipped)
-    when the desktop or Orca is missing."""
-    if len(sys.argv) != 2:
+    """The command line of a desktop's test: PATH-TO-DENTAKU
+    [PATH-TO-MINIMAL-WINDOW]; 77 (skipped) when the desktop or Orca is
+    missing."""
+    if len(sys.argv) not in (2, 3):
         print(doc, file=sys.stderr)
         return 2
     test.executable = os.path.abspath(sys.argv[1])
+    if len(sys.argv) == 3:
+        test.minimal_window = os.path.abspath(sys.argv[2])
     missing = missing_tools()
     if missing:
         print(f"skipped: missing {', '.join(missing)}", file=sys.stderr)

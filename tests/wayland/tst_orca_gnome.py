@@ -4,18 +4,29 @@ real Orca on a headless GNOME Shell (harness/orca_gnome.py), the keys sent
 through mutter's RemoteDesktop API as a seat sends them; the steps of
 orca_on_wayland.py, and the fault that ibus_on_mutter.h works around.
 
-Usage: tst_orca_gnome.py PATH-TO-DENTAKU
+Usage: tst_orca_gnome.py PATH-TO-DENTAKU [PATH-TO-MINIMAL-WINDOW]
+
+PATH-TO-MINIMAL-WINDOW: bench/minimal_window.cpp built, the plain Qt line
+edit set beside the calculator's display under IBus with Anthy.
 
 Exits 77 (skipped) when GNOME Shell, PipeWire, Orca or python3-gi is
 missing.
 """
 
+import functools
 import sys
 import tempfile
 
 import orca_on_wayland
 from harness.orca_gnome import OrcaOnGnome, missing_tools
 from tst_orca import WORDS
+
+# GNOME's one input source Anthy, through IBus, composing in hiragana (its
+# own default is Latin).
+ANTHY_IN_HIRAGANA = (
+    ("org.gnome.desktop.input-sources", "sources", "[('ibus', 'anthy')]"),
+    ("org.freedesktop.ibus.engine.anthy.common", "input-mode", "0"),
+)
 
 
 class GnomeOrcaTest(orca_on_wayland.WaylandOrcaTest):
@@ -42,6 +53,16 @@ class GnomeOrcaTest(orca_on_wayland.WaylandOrcaTest):
                            "Tab")
             finally:
                 desktop.stop(app)
+
+    def test_number_through_the_input_method(self):
+        """IBus with Anthy as GNOME Shell runs it (orca_on_wayland's steps).
+        GNOME Shell's candidate popup marks its first candidate selected
+        whenever IBus updates it (at the focus, while composing, at the
+        commit), hidden or not; Orca 48 takes that for the focus and, at the
+        next key, announces the window again: the calculator's, the plain
+        Qt line edit's and the GTK entry's alike."""
+        self.number_through_the_input_method(
+            functools.partial(OrcaOnGnome, settings=ANTHY_IN_HIRAGANA), "１２")
 
 
 if __name__ == "__main__":
