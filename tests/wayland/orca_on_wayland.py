@@ -187,20 +187,25 @@ class WaylandOrcaTest(tst_orca.OrcaTest):
                        f"the window {title}")
             self.quiet()
             start = len(self.desktop.speech())
-            before = self.desktop.presses("2")
-            self.desktop.session.type("12")
-            wait_until(lambda: self.desktop.presses("2") > before, "Orca to be told of the 2")
-            self.quiet()
+            self.input_method_keys(lambda: self.desktop.session.type("12"), "2")
             composing = self.desktop.speech()[start:]
             start = len(self.desktop.speech())
-            before = self.desktop.presses("Return")
-            self.desktop.session.keys("Return")
-            wait_until(lambda: self.desktop.presses("Return") > before,
-                       "Orca to be told of the Return")
-            self.quiet()
+            self.input_method_keys(lambda: self.desktop.session.keys("Return"), "Return")
             return {"composing": composing, "commit": self.desktop.speech()[start:]}
         finally:
             self.desktop.stop(app)
+
+    def input_method_keys(self, press, last):
+        """`press`es keys, `last` the last of them, and waits until Orca is
+        quiet after them: told of `last` first where the compositor tells
+        it of the keys; where the programs' bridges do, a key that the
+        input method takes reaches no bridge and is told to no one."""
+        before = self.desktop.presses(last)
+        press()
+        if self.desktop.session.has_keyboard_monitor():
+            wait_until(lambda: self.desktop.presses(last) > before,
+                       f"Orca to be told of the {last}")
+        self.quiet()
 
     # Helpers
 

@@ -24,7 +24,6 @@ bool IBusIsThere() {
 
 void TalkToIBusItselfOnMutter(int argc, char** argv) {
   // A chosen input method is the user's.
-  if (!kQtLeavesTextInputOnForTheWindow) return;
   if (qEnvironmentVariableIsSet("QT_IM_MODULE") || QtWorkaroundsOff()) return;
   if (!QtWillTryWayland(argc, argv)) return;
   const auto& globals = CompositorGlobalsForQt();

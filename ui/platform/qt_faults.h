@@ -44,8 +44,9 @@ inline constexpr bool kQtLoadsEglForTheTitleBar = QT_VERSION < QT_VERSION_CHECK(
 //   reader of each key twice, once more as IBus hands it back; on mutter Qt
 //   is asked for its IBus input method instead (ibus_on_mutter.h;
 //   scripts/test-gnome, tst_orca_gnome.py's test_fault_without_the_workaround).
-//   Not on Qt 6.4 (Debian 12), whose GNOME 43 has no keyboard monitor to
-//   double the keys: there Orca 43 takes them from the bridge.
+//   Qt 6.4's Wayland input method knows none of mutter's text inputs, and
+//   composes nothing on GNOME 43 (Debian 12): there too (tst_orca_gnome.py's
+//   test_number_through_the_input_method).
 // - the keys through IBus: Qt's IBus input method (6.4, 6.8) hands a key
 //   that IBus gives back to the window straight from IBus's answer, not
 //   through the window system's queue, and so into the wait for the screen
@@ -53,8 +54,6 @@ inline constexpr bool kQtLoadsEglForTheTitleBar = QT_VERSION < QT_VERSION_CHECK(
 //   digits came out last first, on X11 as on Wayland. Such keys are held and
 //   delivered after it, in order (screen_reader_keys.h; e2e.input_order's
 //   test_ibus_fault_without_the_workaround).
-
-inline constexpr bool kQtLeavesTextInputOnForTheWindow = QT_VERSION >= QT_VERSION_CHECK(6, 8, 0);
 
 // Kept on every Qt, in the class library: a line edit that comes out of an
 // undo or a redo with its selection or its caret outside the text, which Qt 6.4,
