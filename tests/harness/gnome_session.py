@@ -16,8 +16,14 @@ RecordMonitor stream of the one monitor, Start; then keysyms and pointer
 events. The pointer moves before it first clicks: mutter places a virtual
 pointer nowhere until it moves.
 
-Only the Python standard library, python3-gi's Gio, GNOME Shell and
-Debian's dbus, pipewire and wireplumber.
+The screen is read through GNOME Shell's own screenshot service, which
+answers only the screenshot tools it knows by their bus names: the session
+holds one of those names (org.gnome.Screenshot, gnome-screenshot's) on its
+private bus from before the shell starts. A new window is found on a shot
+by what it changed of the empty desktop taken before it.
+
+Only the Python standard library, python3-gi's Gio, python3-pil, GNOME
+Shell and Debian's dbus, pipewire and wireplumber.
 """
 
 import glob
@@ -27,6 +33,7 @@ import re
 import shutil
 import subprocess
 
+from harness.image import Geometry, Image
 from harness.processes import Programs, start_reporting, stop_process
 from harness.resources import Resources
 from harness.seat import strokes
@@ -58,6 +65,20 @@ XWAYLAND_DISPLAY = re.compile(r"Using public X11 display (:\d+)")
 # reads and which takes its focus from the window under test.
 NO_SCREEN_LOCK = (("org.gnome.desktop.screensaver", "lock-enabled", "false"),
                   ("org.gnome.desktop.lockdown", "disable-lock-screen", "true"))
+
+# A desktop of one colour behind the windows, and windows that come and go
+# without an animation: settings for a session whose shots are compared.
+BACKGROUND = (0x20, 0x40, 0x60)
+PLAIN_DESKTOP = (
+    ("org.gnome.desktop.background", "picture-options", "none"),
+    ("org.gnome.desktop.background", "color-shading-type", "solid"),
+    ("org.gnome.desktop.background", "primary-color", "#204060"),
+    ("org.gnome.desktop.interface", "enable-animations", "false"),
+    ("org.gnome.desktop.notifications", "show-banners", "false"),
+)
+
+# The name of a screenshot tool that GNOME Shell's screenshot service answers.
+SCREENSHOT_TOOL = "org.gnome.Screenshot"
 
 # evdev's code of the left button, as NotifyPointerButton takes it.
 BTN_LEFT = 0x110
@@ -122,6 +143,7 @@ class GnomeSession(Resources):
         self._at_exit(self._programs.stop_all)
         self.system_address = self._start_bus("system", SYSTEM_BUS_CONFIG)
         self.session_address = self._start_bus("session", None)
+        self._connect()
         for schema, key, value in self.settings:
             self.gsettings("set", schema, key, value)
         self._start_pipewire()
@@ -245,7 +267,9 @@ class GnomeSession(Resources):
                                    GLib.VariantType(reply) if reply else None, 0,
                                    int(DEFAULT_TIMEOUT * 1000), None)
 
-    def _start_remote_desktop(self):
+    def _connect(self):
+        """The session's connection to its session bus, holding the
+        screenshot tool's name before the shell watches for it."""
         import gi
         gi.require_version("Gio", "2.0")
         from gi.repository import Gio, GLib
@@ -253,14 +277,23 @@ class GnomeSession(Resources):
             self.session_address, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT |
             Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
         self._at_exit(self._bus.close_sync, None)
+        # DBUS_NAME_FLAG_DO_NOT_QUEUE; 1: now its primary owner.
+        reply = self._call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                           "RequestName", GLib.Variant("(su)", (SCREENSHOT_TOOL, 4)), "(u)")
+        if reply.unpack()[0] != 1:
+            raise RuntimeError(f"the session bus gave {SCREENSHOT_TOOL} to another")
 
-        def owned(name):
-            done = self._call("org.freedesktop.DBus", "/org/freedesktop/DBus",
-                              "org.freedesktop.DBus", "NameHasOwner", GLib.Variant("(s)", (name,)),
-                              "(b)")
-            return done.unpack()[0]
+    def _owned(self, name):
+        from gi.repository import GLib
+        done = self._call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                          "NameHasOwner", GLib.Variant("(s)", (name,)), "(b)")
+        return done.unpack()[0]
+
+    def _start_remote_desktop(self):
+        from gi.repository import GLib
         for name in ("org.gnome.Mutter.RemoteDesktop", "org.gnome.Mutter.ScreenCast"):
-            wait_until(lambda: owned(name), f"gnome-shell to offer {name}", 3 * DEFAULT_TIMEOUT)
+            wait_until(lambda: self._owned(name), f"gnome-shell to offer {name}",
+                       3 * DEFAULT_TIMEOUT)
         rd = "org.gnome.Mutter.RemoteDesktop"
         self._session = self._call(rd, "/org/gnome/Mutter/RemoteDesktop", rd, "CreateSession",
                                    None, "(o)").unpack()[0]
@@ -282,11 +315,7 @@ class GnomeSession(Resources):
     def has_keyboard_monitor(self):
         """Whether mutter tells screen readers of the keys itself (GNOME 48;
         GNOME 43 leaves that to the programs' accessibility bridges)."""
-        from gi.repository import GLib
-        done = self._call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-                          "NameHasOwner", GLib.Variant("(s)", ("org.freedesktop.a11y.Manager",)),
-                          "(b)")
-        return done.unpack()[0]
+        return self._owned("org.freedesktop.a11y.Manager")
 
     def overview_active(self):
         from gi.repository import GLib
@@ -325,7 +354,8 @@ class GnomeSession(Resources):
             self.presses.append(name)
 
     def keys(self, *names):
-        """Each key pressed and released in turn; "shift+Tab" holds Shift."""
+        """Each key pressed and released in turn; "shift+Tab" holds Shift,
+        "+" is the key of that character."""
         for name in names:
             for key, pressed in strokes(name):
                 self.key(key, pressed)
@@ -342,3 +372,40 @@ class GnomeSession(Resources):
         self.move(x, y)
         self._notify("NotifyPointerButton", "(ib)", BTN_LEFT, True)
         self._notify("NotifyPointerButton", "(ib)", BTN_LEFT, False)
+
+    # The screen
+
+    def screenshot(self):
+        """The monitor as the shell paints it next, the pointer left out."""
+        from gi.repository import GLib
+        path = os.path.join(self.runtime_dir, "screenshot.png")
+        shell = "org.gnome.Shell.Screenshot"
+        taken, _ = self._call(shell, "/org/gnome/Shell/Screenshot", shell, "Screenshot",
+                              GLib.Variant("(bbs)", (False, False, path)), "(bs)").unpack()
+        if not taken:
+            raise RuntimeError("GNOME Shell took no screenshot")
+        from PIL import Image as Picture
+        with Picture.open(path) as picture:
+            return Image(picture)
+
+    def new_window(self, empty, size, what, timeout=DEFAULT_TIMEOUT):
+        """The Geometry of a window of `size` (width, height) that is on the
+        monitor and not on the shot `empty`, once there is one: the bounds
+        of what differs from `empty` where `empty` shows the plain desktop
+        (PLAIN_DESKTOP; the shell's top bar and its clock left out)."""
+        from PIL import ImageChops
+        from PIL import Image as Picture
+        plain = Picture.new("RGB", (empty.width, empty.height), BACKGROUND)
+        desktop = ImageChops.difference(empty.picture, plain).convert("L").point(
+            lambda v: 255 if v == 0 else 0)
+
+        def found():
+            changed = ImageChops.difference(self.screenshot().picture, empty.picture)
+            changed = changed.convert("L").point(lambda v: 255 if v else 0)
+            bounds = ImageChops.multiply(changed, desktop).getbbox()
+            if bounds is None:
+                return None
+            left, top, right, bottom = bounds
+            box = Geometry(left, top, right - left, bottom - top)
+            return box if (box.width, box.height) == size else None
+        return wait_until(found, what, timeout, interval=0.1)
