@@ -92,10 +92,12 @@ def tree(node, depth=0, limit=200):
 
 
 def application_of(pid):
-    """The application on the bus that process `pid` is, or None."""
+    """The Qt application on the bus that process `pid` is, or None. On
+    GNOME, Qt's GTK theme brings GTK's accessibility bridge into the
+    process too: a second application of that pid, with nothing in it."""
     for app in children(Atspi.get_desktop(0)):
         try:
-            if app is not None and app.get_process_id() == pid:
+            if app is not None and app.get_process_id() == pid and app.get_toolkit_name() == "Qt":
                 return app
         except GLib.Error:
             continue
@@ -140,9 +142,11 @@ def form1_window(env, timeout=DEFAULT_TIMEOUT):
 class AccessibleCalculator:
     """The calculator on the server, found on the AT-SPI bus."""
 
-    def __init__(self, server, env, executable, log, timeout=DEFAULT_TIMEOUT):
+    def __init__(self, server, env, executable, log, timeout=DEFAULT_TIMEOUT, locate=form1_window):
         """Starts `executable` on `server` with `env`, its output to `log`;
-        `timeout` bounds the waits for its boxes."""
+        `timeout` bounds the waits for its boxes. `locate(env, timeout)`
+        finds (window, origin of its client area on the screen) once it is
+        up; `server.keys()` closes a box."""
         self.server, self.timeout = server, timeout
         self.process = server.start([executable], log, env)
         self.application = None
@@ -150,7 +154,7 @@ class AccessibleCalculator:
         self._witness = witness("the calculator", self.describe)
         self._witness.__enter__()
         try:
-            self.window, self.origin = form1_window(env, timeout)
+            self.window, self.origin = locate(env, timeout)
             self.application = wait_for(lambda: application_of(self.process.pid),
                                         "the calculator on the AT-SPI bus")
             self._display = None
@@ -195,6 +199,14 @@ class AccessibleCalculator:
         return [present(n.get_name) for n in descendants(box)]
 
     def close_box(self):
+        """Enter on the open box, once it has the keyboard: a window manager
+        gives a new window the keyboard in its own time, after the program
+        has shown it, and a key before that goes to the window below, which
+        the box blocks."""
+        def active():
+            return any(present(lambda: box.get_state_set().contains(Atspi.StateType.ACTIVE),
+                               False) for box in alerts_of(self.application))
+        wait_for(active, "the box to have the keyboard", self.timeout)
         self.server.keys("Return")
         wait_for(lambda: not alerts_of(self.application), "the box to close", self.timeout)
 
