@@ -132,18 +132,29 @@ class InputOrderTest(unittest.TestCase):
     lines = steps = None
     long = False
 
+    # The desktop's seat: the X server's, through XTEST.
+
+    def start_calculator(self):
+        return AccessibleCalculator(self.server, self.env, self.executable, self.log, TIMEOUT)
+
+    def input_of(self, line, calculator):
+        """The input for a replay line, to be sent in a burst."""
+        return xdotool_args(line, calculator.origin, click_points())
+
+    def send(self, burst):
+        self.server.run("xdotool", *burst, timeout=TIMEOUT)
+
     def play(self, lines, steps, listener=None):
         """Sends `lines` at machine speed, a burst up to each box, and checks
         the boxes and the display against the headless `steps`."""
-        calculator = AccessibleCalculator(self.server, self.env, self.executable, self.log, TIMEOUT)
-        points = click_points()
+        calculator = self.start_calculator()
         try:
             burst = []
             for index, (line, (boxes, display)) in enumerate(zip(lines, steps)):
-                burst += xdotool_args(line, calculator.origin, points)
+                burst += self.input_of(line, calculator)
                 if not boxes and index + 1 < len(lines):
                     continue
-                self.server.run("xdotool", *burst, timeout=TIMEOUT)
+                self.send(burst)
                 burst = []
                 for kind, text in boxes:
                     try:
@@ -186,7 +197,7 @@ class InputOrderTest(unittest.TestCase):
                     pass
         focus_listener = atspi_client.Atspi.EventListener.new(on_focus)
         focus_listener.register("object:state-changed:focused")
-        calculator = AccessibleCalculator(self.server, self.env, self.executable, self.log, TIMEOUT)
+        calculator = self.start_calculator()
 
         def state():
             # A call into the program: every event it sent before answering

@@ -1,6 +1,6 @@
 """Replay scripts as real input: the clicks and typing that a script's
-lines stand for, sent through XTEST (xdotool) at machine speed, and what the
-engine alone gives for them.
+lines stand for (sent through XTEST with xdotool at machine speed, or by a
+seat of another desktop), and what the engine alone gives for them.
 
 Only the Python standard library; xdotool on the X server.
 """
@@ -93,15 +93,24 @@ KEYSYMS = dict(zip(
      "braceleft", "bar", "braceright", "asciitilde"]))
 
 
-def xdotool_args(line, origin, points):
-    """The XTEST input that does what the replay does for `line`."""
-    def click(name):
-        x, y = points[name]
-        return ["mousemove", str(origin.x + x), str(origin.y + y), "click", "1"]
+def line_input(line):
+    """What a user does for a replay line: ("click", control) and ("keys",
+    [key, ...]) in turn, a key named as xdotool names it or by its
+    character."""
     if line == "type" or line.startswith("type "):
         # A click into the display, all of it selected, the text typed over.
         text = line[5:]
-        typed = [KEYSYMS.get(c, c) for c in text] if text else ["BackSpace"]
-        return click("display") + ["key", "--delay", "0", "ctrl+a", *typed]
-    key = {"*": "×", "/": "÷"}.get(line, line)
-    return click(key)
+        return [("click", "display"), ("keys", ["ctrl+a", *(text or ["BackSpace"])])]
+    return [("click", {"*": "×", "/": "÷"}.get(line, line))]
+
+
+def xdotool_args(line, origin, points):
+    """The XTEST input that does what the replay does for `line`."""
+    args = []
+    for kind, what in line_input(line):
+        if kind == "click":
+            x, y = points[what]
+            args += ["mousemove", str(origin.x + x), str(origin.y + y), "click", "1"]
+        else:
+            args += ["key", "--delay", "0", *(KEYSYMS.get(key, key) for key in what)]
+    return args
