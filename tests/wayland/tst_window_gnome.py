@@ -160,22 +160,25 @@ class GnomeWindowTest(tst_input_order.InputOrderTest):
                 self.assertEqual(run.out, expected, first_difference(run.out, expected))
 
     def test_boxes_give_the_focus_back(self):
-        """Each box read and closed with Enter; the focus is then back on
-        "=", which opened it, so that a digit typed goes nowhere."""
-        cases = [
-            (["1", "/", "0", "="], "1"),
-            (["type abc", "="], "abc"),
-        ]
+        """Each box read and closed with Enter; the window then has the
+        keyboard again, its focus back on "=", which opened the box, so that
+        a digit typed goes nowhere."""
         calculator = self.start_calculator()
-        for lines, shown in cases:
+        for lines in (["1", "/", "0", "="], ["type abc", "="]):
             with self.subTest(lines=lines):
-                steps = headless_steps(self.replay, ["AC", *lines])
-                (kind, text), = steps[-1][0]
+                boxes, shown = headless_steps(self.replay, ["AC", *lines])[-1]
+                (kind, text), = boxes
                 self.send([item for line in ["AC", *lines]
                            for item in self.input_of(line, calculator)])
                 self.assertIn(text, calculator.box_texts(), f"the {kind} box")
                 calculator.close_box()
-                self.wait_for_focus_on(calculator, EQUALS, "the focus back on '='")
+                # "=" ends with the display's text, once its box has closed.
+                atspi_client.wait_for(lambda: calculator.display_text() == shown,
+                                      f"the display showing {shown!r}", TIMEOUT)
+                atspi_client.wait_for(
+                    lambda: self.frame_state(calculator, atspi_client.Atspi.StateType.ACTIVE)
+                    and self.focused(calculator) == EQUALS,
+                    "the window to have the keyboard again, its focus on '='", TIMEOUT)
                 self.gnome.type("7")
                 # A click into the display: once it has the focus, the 7 has
                 # been taken too.
