@@ -56,11 +56,16 @@ def missing_tools():
     for path in (ORCA, ESPEAK_MODULE):
         if not os.path.exists(path):
             missing.append(path)
+    return missing + missing_process_table()
+
+
+def missing_process_table():
+    """[] where Orca can have a process table of its own here, else why not."""
     try:
         in_own_process_table(["true"])
     except NoProcessTable as error:
-        missing.append(f"a process table of Orca's own ({error})")
-    return missing
+        return [f"a process table of Orca's own ({error})"]
+    return []
 
 
 def orca_interpreter():

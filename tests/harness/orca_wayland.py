@@ -10,7 +10,7 @@ which keys it was told of.
 import os
 import re
 
-from harness.orca_desktop import ESPEAK_MODULE, ORCA, OrcaDesktop
+from harness.orca_desktop import ESPEAK_MODULE, ORCA, OrcaDesktop, missing_process_table
 
 # Orca's note of each key event it is given, press or release: "...EVENT:
 # 'Tab'" up to Orca 48, "...EVENT:'Tab' (23)" from 51.
@@ -23,7 +23,7 @@ def missing_tools(missing_session_tools):
     for path in (ORCA, ESPEAK_MODULE, "/usr/bin/speech-dispatcher"):
         if not os.path.exists(path):
             missing.append(path)
-    return missing
+    return missing + missing_process_table()
 
 
 class OrcaOnWayland(OrcaDesktop):
