@@ -12,7 +12,9 @@
 // and IBus is there, this asks Qt for its IBus input method instead, the one
 // it takes on X11: the display still composes through the same IBus, the
 // keys reach the compositor's seat once, and the keys that no edit box takes
-// never go through IBus at all. Off with DENTAKU_WITHOUT_QT_WORKAROUNDS.
+// never go through IBus at all; each key is answered by IBus before the next
+// event is taken, so that typing and clicks keep their order. Off with
+// DENTAKU_WITHOUT_QT_WORKAROUNDS.
 //
 // To be called before the application object is built.
 void TalkToIBusItselfOnMutter(int argc, char** argv);

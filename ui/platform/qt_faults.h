@@ -43,7 +43,9 @@ inline constexpr bool kQtLoadsEglForTheTitleBar = QT_VERSION < QT_VERSION_CHECK(
 //   text input on for the whole window, and mutter 48 then tells the screen
 //   reader of each key twice, once more as IBus hands it back; on mutter Qt
 //   is asked for its IBus input method instead (ibus_on_mutter.h;
-//   scripts/test-gnome, tst_orca_gnome.py's test_fault_without_the_workaround).
+//   scripts/test-gnome, tst_orca_gnome.py's test_fault_without_the_workaround),
+//   in IBus's synchronous mode: without it a click overtook the keys typed
+//   just before it (tst_window_gnome.py's test_machine_speed).
 //   Qt 6.4's Wayland input method knows none of mutter's text inputs, and
 //   composes nothing on GNOME 43 (Debian 12): there too (tst_orca_gnome.py's
 //   test_number_through_the_input_method).
