@@ -64,8 +64,10 @@ def edge_pixels(rect):
         yield (right, y), (1, 0)
 
 
-def layout_faults(image):
+def layout_faults(image, display_inside=(255, 255, 255)):
     """What of the layout the capture does not show, as a list of texts.
+    `display_inside` is the colour of the empty display, or None where Qt
+    takes a desktop's theme (on GNOME): then any one colour.
 
     Every control is drawn with a border line that is darker than both its
     neighbours across the line: the window's background or another control
@@ -97,10 +99,11 @@ def layout_faults(image):
     # Inside the display's border: a white box, empty at rest (the caret
     # stands at its left end).
     left, top, width, height = form1_layout.RECTS["display"]
+    colour = display_inside or image.pixel(left + 8, top + 3)
     grey = [(x, y) for x in range(left + 8, left + width - 2)
-            for y in range(top + 3, top + height - 3) if image.pixel(x, y) != (255, 255, 255)]
+            for y in range(top + 3, top + height - 3) if image.pixel(x, y) != colour]
     if grey:
-        faults.append(f"the display is not white inside: {len(grey)} pixels, first {grey[0]}")
+        faults.append(f"the display is not {colour} inside: {len(grey)} pixels, first {grey[0]}")
 
     # The window's background around the controls: uniform.
     background = image.pixel(2, 2)

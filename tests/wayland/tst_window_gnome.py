@@ -2,7 +2,7 @@
 """The real calculator on GNOME's Wayland session, worked with real input
 and compared with what the same input gives on X11.
 
-Usage: tst_window_gnome.py DENTAKU DENTAKU-REPLAY
+Usage: tst_window_gnome.py DENTAKU DENTAKU-REPLAY [TEST...]
 
 A headless GNOME Shell (harness/gnome_session.py) runs the calculator as
 the shell starts any program: no Qt platform named, so Qt takes Wayland.
@@ -10,7 +10,8 @@ The window is found on a screenshot of the monitor; clicks and keys go in
 through mutter's RemoteDesktop API, as a remote seat sends them; the window
 is read over AT-SPI, as a screen reader reads it.
 
-- The window's controls are drawn at their layout rectangles, as on X.
+- The window's controls are drawn at their layout rectangles, as on X
+  (in GNOME's colours, which Qt takes there).
 - The golden replay scripts and generated ones, played as clicks and
   typing at machine speed as on X11 (tests/e2e/tst_input_order.py): every
   box and every display after a line is what the headless replay gives.
@@ -141,7 +142,8 @@ class GnomeWindowTest(tst_input_order.InputOrderTest):
 
         def laid_out():
             nonlocal faults
-            faults = tst_window.layout_faults(self.gnome.screenshot().crop(origin))
+            # Qt takes GNOME's colours (GNOME 48's display is off-white).
+            faults = tst_window.layout_faults(self.gnome.screenshot().crop(origin), None)
             return not faults
         try:
             wait_until(laid_out, "the window to show its layout")
@@ -250,10 +252,10 @@ class GnomeWindowTest(tst_input_order.InputOrderTest):
 
 
 def main():
-    if len(sys.argv) != 3:
+    if len(sys.argv) < 3:
         print(__doc__, file=sys.stderr)
         return 2
-    GnomeWindowTest.executable, GnomeWindowTest.replay = map(os.path.abspath, sys.argv[1:])
+    GnomeWindowTest.executable, GnomeWindowTest.replay = map(os.path.abspath, sys.argv[1:3])
     missing = missing_session_tools() + x_server.missing_tools()
     if missing:
         print(f"skipped: missing {', '.join(missing)}", file=sys.stderr)
@@ -266,7 +268,7 @@ def main():
         GnomeWindowTest.gnome, GnomeWindowTest.x, GnomeWindowTest.log = gnome, x, log
         GnomeWindowTest.empty = gnome.screenshot()
         atspi_client.connect(SessionBuses(gnome))
-        result = unittest.main(argv=[sys.argv[0], "-v"], exit=False).result
+        result = unittest.main(argv=[sys.argv[0], "-v", *sys.argv[3:]], exit=False).result
         atspi_client.Atspi.exit()
         log.seek(0)
         output = log.read().decode(errors="replace").strip()
