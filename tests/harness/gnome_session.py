@@ -37,7 +37,7 @@ from harness.image import Geometry, Image
 from harness.processes import Programs, start_reporting, stop_process
 from harness.resources import Resources
 from harness.seat import strokes
-from harness.waiting import DEFAULT_TIMEOUT, log_tail, wait_until
+from harness.waiting import DEFAULT_TIMEOUT, Timeout, log_tail, testimony, wait_until
 
 PROGRAMS = ("gnome-shell", "dbus-daemon", "pipewire", "wireplumber", "Xwayland", "gsettings")
 
@@ -262,10 +262,17 @@ class GnomeSession(Resources):
     # The seat
 
     def _call(self, name, path, interface, method, args=None, reply=None):
-        from gi.repository import GLib
-        return self._bus.call_sync(name, path, interface, method, args,
-                                   GLib.VariantType(reply) if reply else None, 0,
-                                   int(DEFAULT_TIMEOUT * 1000), None)
+        from gi.repository import Gio, GLib
+        try:
+            return self._bus.call_sync(name, path, interface, method, args,
+                                       GLib.VariantType(reply) if reply else None, 0,
+                                       int(DEFAULT_TIMEOUT * 1000), None)
+        except GLib.Error as error:
+            if not error.matches(Gio.io_error_quark(), Gio.IOErrorEnum.TIMED_OUT):
+                raise
+            # A call never answered: what the shell was doing meanwhile.
+            raise Timeout(f"timed out after {DEFAULT_TIMEOUT:g} s waiting for {name} to answer "
+                          f"{interface}.{method}{testimony()}") from error
 
     def _connect(self):
         """The session's connection to its session bus, holding the
