@@ -37,7 +37,7 @@ from harness.image import Geometry, Image
 from harness.processes import Programs, start_reporting, stop_process
 from harness.resources import Resources
 from harness.seat import strokes
-from harness.waiting import DEFAULT_TIMEOUT, Timeout, log_tail, testimony, wait_until
+from harness.waiting import DEFAULT_TIMEOUT, Timeout, log_tail, output_path, testimony, wait_until
 
 PROGRAMS = ("gnome-shell", "dbus-daemon", "pipewire", "wireplumber", "Xwayland", "gsettings")
 
@@ -230,8 +230,7 @@ class GnomeSession(Resources):
                  "--virtual-monitor", f"{self.width}x{self.height}"],
                 self.base_env(), log)
         self._at_exit(self._stop_shell)
-        self._witness("gnome-shell", lambda: f"its log ({self.log_path}):\n"
-                                             f"{log_tail(self.log_path)}")
+        self._witness("gnome-shell", self._describe)
 
         def xwayland():
             if self._shell.poll() is not None:
@@ -247,6 +246,15 @@ class GnomeSession(Resources):
         # lets the user's own programs in without).
         cookies = glob.glob(os.path.join(self.runtime_dir, ".mutter-Xwaylandauth.*"))
         self.x_authority = cookies[0] if cookies else None
+
+    def _describe(self):
+        """The shell's log, and once its screenshots can be had, the monitor."""
+        text = f"its log ({self.log_path}):\n{log_tail(self.log_path)}"
+        if self._stream is not None:
+            path = output_path("gnome", ".png")
+            self.screenshot().write_png(path)
+            text += f"\nscreenshot: {path}"
+        return text
 
     def _stop_shell(self):
         """The shell alone first, so that it ends its Xwayland and removes
