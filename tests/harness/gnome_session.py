@@ -252,8 +252,11 @@ class GnomeSession(Resources):
         text = f"its log ({self.log_path}):\n{log_tail(self.log_path)}"
         if self._stream is not None:
             path = output_path("gnome", ".png")
-            self.screenshot().write_png(path)
-            text += f"\nscreenshot: {path}"
+            try:
+                self.screenshot().write_png(path)
+                text += f"\nscreenshot: {path}"
+            except Exception as error:  # a shell that has gone takes none
+                text += f"\nno screenshot: {error}"
         return text
 
     def _stop_shell(self):
