@@ -140,6 +140,13 @@ class GnomeWindowTest(tst_input_order.InputOrderTest):
     def test_keyboard_and_focus_with_a_slow_screen_reader(self):
         self.skipTest("the X11 desktop's case: test_focus_moves_as_on_x11 here")
 
+    def test_typed_through_ibus_with_a_slow_screen_reader(self):
+        self.skipTest("the X11 desktop's case: on GNOME the shell runs IBus "
+                      "(tst_orca_gnome.py's test_number_through_the_input_method)")
+
+    def test_ibus_fault_without_the_workaround(self):
+        self.skipTest("the X11 desktop's case, with IBus of its own")
+
     def test_controls_drawn_at_their_layout_rectangles(self):
         calculator = self.start_calculator()
         origin = calculator.origin
