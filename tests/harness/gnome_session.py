@@ -27,7 +27,6 @@ Shell and Debian's dbus, pipewire and wireplumber.
 """
 
 import glob
-import importlib
 import os
 import re
 import shutil
@@ -37,6 +36,7 @@ from harness.image import Geometry, Image
 from harness.processes import Programs, start_reporting, stop_process
 from harness.resources import Resources
 from harness.seat import strokes
+from harness.session_bus import missing_gio
 from harness.waiting import DEFAULT_TIMEOUT, Timeout, log_tail, output_path, testimony, wait_until
 
 PROGRAMS = ("gnome-shell", "dbus-daemon", "pipewire", "wireplumber", "Xwayland", "gsettings")
@@ -102,13 +102,7 @@ def keysym(name):
 
 def missing_tools():
     missing = [tool for tool in PROGRAMS if shutil.which(tool) is None]
-    try:
-        import gi
-        gi.require_version("Gio", "2.0")
-        importlib.import_module("gi.repository.Gio")
-    except (ImportError, ValueError):
-        missing.append("python3-gi")
-    return missing
+    return missing + missing_gio()
 
 
 class GnomeSession(Resources):

@@ -26,7 +26,6 @@ and the harness's X tools.
 """
 
 import functools
-import importlib
 import os
 import random
 import re
@@ -37,6 +36,7 @@ import tempfile
 
 from harness import seat, x_server
 from harness.desktops import Kwin, plain_kwin
+from harness.session_bus import missing_gio
 from harness.waiting import DEFAULT_TIMEOUT, wait_until
 
 PROGRAMS = ("kwin_wayland", "Xwayland", "dbus-daemon")
@@ -49,13 +49,7 @@ KEYBOARD_MONITOR = "org.freedesktop.a11y.Manager"
 
 def missing_tools():
     missing = [tool for tool in PROGRAMS + x_server.TOOLS if shutil.which(tool) is None]
-    try:
-        import gi
-        gi.require_version("Gio", "2.0")
-        importlib.import_module("gi.repository.Gio")
-    except (ImportError, ValueError):
-        missing.append("python3-gi")
-    return missing
+    return missing + missing_gio()
 
 
 @functools.lru_cache(maxsize=None)

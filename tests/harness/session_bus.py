@@ -1,5 +1,6 @@
 """A private D-Bus session bus for the programs of one test."""
 
+import importlib
 import os
 
 from harness.processes import start_reporting, stop_process
@@ -41,3 +42,15 @@ class SessionBus:
             stop_process(self._process)
             self._process = None
         return False
+
+
+def missing_gio():
+    """[] where python3-gi's Gio loads, which the desktop sessions speak
+    D-Bus through; else what to install."""
+    try:
+        import gi
+        gi.require_version("Gio", "2.0")
+        importlib.import_module("gi.repository.Gio")
+    except (ImportError, ValueError):
+        return ["python3-gi"]
+    return []

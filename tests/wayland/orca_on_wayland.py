@@ -220,6 +220,28 @@ class WaylandOrcaTest(tst_orca.OrcaTest):
                               capture_output=True, text=True, timeout=DEFAULT_TIMEOUT)
         return f"{state}\n{done.stdout}{done.stderr}output:\n{log_tail(self.log)}"
 
+    def burst_heard_without_the_workarounds(self, times, no_monitor):
+        """BURST Tabs with Qt's own Wayland input method (the workarounds
+        off), which leaves the compositor's text input on for the whole
+        window: Orca must be told of each `times` times. Skipped with
+        `no_monitor` where the compositor leaves the keys to the programs'
+        bridges."""
+        self.words, self.locale = tst_orca.WORDS["C.UTF-8"], "C.UTF-8"
+        log = tempfile.TemporaryFile()
+        self.addCleanup(log.close)
+        with self.Desktop(self.locale) as desktop:
+            if not desktop.session.has_keyboard_monitor():
+                self.skipTest(no_monitor)
+            self.desktop = desktop
+            app = desktop.start([self.executable], log, DENTAKU_WITHOUT_QT_WORKAROUNDS="1")
+            try:
+                self.window_appears()
+                before = desktop.presses("Tab")
+                desktop.session.keys(*["Tab"] * BURST)
+                self.heard(lambda: desktop.presses("Tab") - before, times * BURST, "Tab")
+            finally:
+                desktop.stop(app)
+
     def heard(self, count, expected, key):
         wait_until(lambda: count() >= expected, f"Orca to be told of {expected} {key}")
         self.quiet()

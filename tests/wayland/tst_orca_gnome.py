@@ -15,11 +15,9 @@ missing.
 
 import functools
 import sys
-import tempfile
 
 import orca_on_wayland
 from harness.orca_gnome import OrcaOnGnome, missing_tools
-from tst_orca import WORDS
 
 # GNOME's one input source Anthy, through IBus, composing in hiragana (its
 # own default is Latin).
@@ -37,22 +35,7 @@ class GnomeOrcaTest(orca_on_wayland.WaylandOrcaTest):
         48 tells Orca of each key twice: as it comes, and again as IBus
         gives it back. Fails once mutter no longer does, and the workaround
         in ibus_on_mutter.h may go."""
-        self.words, self.locale = WORDS["C.UTF-8"], "C.UTF-8"
-        log = tempfile.TemporaryFile()
-        self.addCleanup(log.close)
-        with OrcaOnGnome(self.locale) as desktop:
-            if not desktop.session.has_keyboard_monitor():
-                self.skipTest("this mutter does not tell Orca of the keys itself")
-            self.desktop = desktop
-            app = desktop.start([self.executable], log, DENTAKU_WITHOUT_QT_WORKAROUNDS="1")
-            try:
-                self.window_appears()
-                before = desktop.presses("Tab")
-                desktop.session.keys(*["Tab"] * orca_on_wayland.BURST)
-                self.heard(lambda: desktop.presses("Tab") - before, 2 * orca_on_wayland.BURST,
-                           "Tab")
-            finally:
-                desktop.stop(app)
+        self.burst_heard_without_the_workarounds(2, "this mutter does not tell Orca of the keys itself")
 
     def test_number_through_the_input_method(self):
         """IBus with Anthy as GNOME Shell runs it (orca_on_wayland's steps).

@@ -7,7 +7,7 @@ keyboard; the steps of orca_on_wayland.py.
 Usage: tst_orca_plasma.py PATH-TO-DENTAKU [PATH-TO-MINIMAL-WINDOW]
 
 PATH-TO-MINIMAL-WINDOW: bench/minimal_window.cpp built, the plain Qt line
-edit set beside the calculator's display under Fcitx5 with Mozc.
+edit set beside the calculator's display under Fcitx5 with Anthy.
 
 Exits 77 (skipped) when kwin_wayland, Xwayland, Orca or python3-gi is
 missing.
@@ -15,12 +15,10 @@ missing.
 
 import functools
 import sys
-import tempfile
 
 import orca_on_wayland
 from harness import fcitx5
 from harness.orca_plasma import OrcaOnPlasma, missing_tools
-from tst_orca import WORDS
 
 
 class PlasmaOrcaTest(orca_on_wayland.WaylandOrcaTest):
@@ -31,21 +29,7 @@ class PlasmaOrcaTest(orca_on_wayland.WaylandOrcaTest):
         text input on for the whole window (the workarounds off), kwin still
         tells Orca of each key once: the doubling that ibus_on_mutter.h
         works around is mutter's, and that workaround stays off here."""
-        self.words, self.locale = WORDS["C.UTF-8"], "C.UTF-8"
-        log = tempfile.TemporaryFile()
-        self.addCleanup(log.close)
-        with OrcaOnPlasma(self.locale) as desktop:
-            if not desktop.session.has_keyboard_monitor():
-                self.skipTest("this kwin leaves the keys to the programs' bridges")
-            self.desktop = desktop
-            app = desktop.start([self.executable], log, DENTAKU_WITHOUT_QT_WORKAROUNDS="1")
-            try:
-                self.window_appears()
-                before = desktop.presses("Tab")
-                desktop.session.keys(*["Tab"] * orca_on_wayland.BURST)
-                self.heard(lambda: desktop.presses("Tab") - before, orca_on_wayland.BURST, "Tab")
-            finally:
-                desktop.stop(app)
+        self.burst_heard_without_the_workarounds(1, "this kwin leaves the keys to the programs' bridges")
 
     def test_number_through_the_input_method(self):
         """Fcitx5 as kwin's input method, the programs composing through
