@@ -1,94 +1,307 @@
 #!/usr/bin/python3
-"""The time from a key press to the display's change, with the real Orca
-listening for keys: Orca idle, and Orca busy speaking (its "where am I" key,
-which reads the focused display aloud, pressed just before).
+"""The time from a key press to the display's change as a screen reader
+hears it, with the real Orca running: Orca idle, and Orca busy speaking (its
+"where am I" key, which reads the focused control aloud, pressed just
+before). On a desktop under study beside Orca's private X11 desktop, the
+reference, measured in the same run, trial by trial in turn.
 
-Usage: bench/orca_key_latency.py DENTAKU [--trials N] [--no-orca]
+Usage: bench/orca_key_latency.py DENTAKU [--desktop x11|gnome|plasma]
+                                 [--line-edit MINIMAL_WINDOW] [--trials N]
 
-On Orca's private desktop (tests/harness/orca_desktop.py), the display has the
-focus and "1" is pressed through XTEST; the display is read over AT-SPI
-every 2 ms until it has changed. --no-orca measures the same on a plain
-private X server with the accessibility bridge on and nobody listening for
-keys: the cost of the measurement itself, XTEST and AT-SPI included.
-Prints the median, the 90th percentile and the largest, in milliseconds.
-Not a test: Orca's pace varies with the machine's load.
+  x11     Orca's private X11 desktop alone (tests/harness/orca_desktop.py:
+          Xvfb, openbox); keys through XTEST.
+  gnome   and a headless GNOME Shell on Wayland with Orca
+          (tests/harness/orca_gnome.py); keys through mutter's RemoteDesktop
+          API (NotifyKeyboardKeysym), as a remote seat sends them.
+  plasma  and KDE Plasma's kwin_wayland nested in a private Xvfb with Orca
+          (tests/harness/orca_plasma.py); keys through XTEST into that Xvfb,
+          which kwin takes for its seat.
+
+The time runs from the moment "1" is sent to the moment an AT-SPI listener
+on the desktop's accessibility bus is given the control's text-changed event
+(harness/atspi_listener.py, a process for each desktop: one process joins
+one accessibility bus). Every desktop has the same two programs in turn: the
+calculator, and as the yardstick of what the desktop itself costs, a plain
+Qt line edit (bench/minimal_window, built with the benchmarks): the same key
+into Qt's own QLineEdit, through the same compositor, Qt bridge and Orca.
+
+Prints, for each desktop, program and Orca's state, the median, the 10th
+and 90th percentiles and the largest in milliseconds; then each median's
+ratio to X11's, and the verdict: the calculator on the desktop no slower
+than on X11 by more than the line edit is (the compositor's own cost), with
+10 % of X11's time to spare for the noise of a busy machine. Exits 1 if the
+verdict fails. Not a test: the times move with the machine's load.
 """
 
 import argparse
 import contextlib
 import os
 import statistics
+import subprocess
 import sys
 import tempfile
 import time
 
+import Xlib.display
+import Xlib.X
+import Xlib.XK
+from Xlib.ext import xtest
+
 # The test harness, through the link beside this script.
-from harness import atspi_client
-from harness.a11y_buses import AccessibilityBuses
-from harness.input_scripts import click_points
 from harness import orca_desktop
-from harness.x_server import XServer
+from harness.atspi_listener import Listener
+from harness.waiting import wait_until
+
+# Orca's state while "1" is pressed, and the keys pressed just before it.
+MODES = (("Orca idle", ()), ("Orca speaking", ("KP_Enter",)))
+# Orca is done with what the last key made it say once its log has been
+# still this long.
+SETTLE = 0.5
+# The noise a verdict allows: this share of X11's time.
+NOISE = 0.10
 
 
-def latency(calculator, server, before=()):
-    """Seconds from sending "1" (after the keys `before`) to the display
-    showing one more character."""
-    start_text = calculator.display_text()
-    if before:
-        server.keys(*before)
-    started = time.monotonic()
-    server.keys("1")
-    while calculator.display_text() == start_text:
-        time.sleep(0.002)
-    return time.monotonic() - started
+class XTest:
+    """Keys into an X server straight through XTEST, on a connection of our
+    own: xdotool's start would weigh in every time."""
+
+    def __init__(self, display):
+        self.x = Xlib.display.Display(display)
+
+    def press(self, *names):
+        """The keys pressed and released in turn; returns the moment the
+        last one was sent."""
+        for name in names:
+            code = self.x.keysym_to_keycode(Xlib.XK.string_to_keysym(name))
+            sent = time.monotonic()
+            xtest.fake_input(self.x, Xlib.X.KeyPress, code)
+            xtest.fake_input(self.x, Xlib.X.KeyRelease, code)
+            self.x.sync()
+        return sent
+
+    def close(self):
+        self.x.close()
 
 
-def measure(calculator, server, desktop, trials):
-    x, y = click_points()["display"]
-    server.click(calculator.origin.x + x, calculator.origin.y + y)
-    figures = {"idle": [], "speaking": []}
-    for trial in range(trials):
-        for mode, before in (("idle", ()), ("speaking", ("KP_Enter",) if desktop else ())):
-            # An empty display, and Orca done with what that made it say.
-            server.keys("ctrl+a", "BackSpace")
-            atspi_client.wait_for(lambda: calculator.display_text() == "", "an empty display")
-            if desktop:
-                desktop.quiet(settle=0.5)
-            figures[mode].append(latency(calculator, server, before))
+class X11:
+    """Orca's private X11 desktop."""
+
+    name = "X11"
+
+    def __init__(self, stack):
+        self.orca = stack.enter_context(orca_desktop.OrcaDesktop("C.UTF-8"))
+        self.keyboard = XTest(self.orca.server.display)
+        stack.callback(self.keyboard.close)
+        self.label = f"X11 (Xvfb, openbox), Orca {version(orca_desktop.orca_version())}"
+
+    def start(self, args, log):
+        return self.orca.start(args, log)
+
+    def listener_env(self):
+        return self.orca.env()
+
+    def keys(self, *names):
+        self.orca.server.keys(*names)
+
+    def press(self, *names):
+        return self.keyboard.press(*names)
+
+
+class Gnome:
+    """A headless GNOME Shell on Wayland with Orca."""
+
+    name = "GNOME"
+
+    def __init__(self, stack):
+        from harness.orca_gnome import OrcaOnGnome
+        self.orca = stack.enter_context(OrcaOnGnome("C.UTF-8"))
+        shell = subprocess.run(["gnome-shell", "--version"], capture_output=True, text=True)
+        self.label = (f"{shell.stdout.strip() or 'GNOME Shell'} (Wayland, headless), "
+                      f"Orca {version(orca_desktop.orca_version())}")
+
+    def start(self, args, log):
+        return self.orca.start(args, log)
+
+    def listener_env(self):
+        return self.orca.client_env()
+
+    def keys(self, *names):
+        self.orca.gnome.keys(*names)
+
+    def press(self, *names):
+        for name in names:
+            sent = time.monotonic()
+            self.orca.gnome.keys(name)
+        return sent
+
+
+class Plasma:
+    """KDE Plasma's kwin_wayland nested in a private Xvfb, with Orca."""
+
+    name = "Plasma"
+
+    def __init__(self, stack):
+        from harness.orca_plasma import OrcaOnPlasma
+        self.orca = stack.enter_context(OrcaOnPlasma("C.UTF-8"))
+        self.keyboard = XTest(self.orca.plasma.x.display)
+        stack.callback(self.keyboard.close)
+        kwin = subprocess.run(["kwin_wayland", "--version"], capture_output=True, text=True)
+        self.label = (f"{kwin.stdout.strip() or 'kwin_wayland'} (Wayland, nested in Xvfb), "
+                      f"Orca {version(orca_desktop.orca_version())}")
+
+    def start(self, args, log):
+        return self.orca.start(args, log)
+
+    def listener_env(self):
+        return self.orca.client_env()
+
+    def keys(self, *names):
+        self.orca.plasma.x.keys(*names)
+
+    def press(self, *names):
+        return self.keyboard.press(*names)
+
+
+DESKTOPS = {"x11": X11, "gnome": Gnome, "plasma": Plasma}
+
+
+def version(numbers):
+    return ".".join(map(str, numbers))
+
+
+class Running:
+    """One program on one desktop, its text control focused and heard."""
+
+    def __init__(self, desktop, executable, log):
+        self.desktop = desktop
+        self.process = desktop.start([executable], log)
+        try:
+            self.listener = Listener(desktop.listener_env(), self.process.pid)
+            wait_until(lambda: self.listener.ask("focused") == 1,
+                       f"the text control of {os.path.basename(executable)} focused "
+                       f"on {desktop.name}")
+        except BaseException:
+            self.close()
+            raise
+
+    def latency(self, before):
+        """Seconds from sending "1" (after the keys `before`) to the
+        insertion of "1" heard over AT-SPI, in an empty control and with
+        Orca quiet; and how many utterances Orca made of it all, which
+        shows that it spoke."""
+        orca = self.desktop.orca
+        self.desktop.keys("ctrl+a", "BackSpace")
+        wait_until(lambda: self.listener.ask("text") == "", "an empty text control")
+        start = orca.quiet(settle=SETTLE)
+        self.listener.forget_changes()
+        if before:
+            self.desktop.press(*before)
+        sent = self.desktop.press("1")
+        heard = self.listener.insertion_after(sent, "1") - sent
+        return heard, orca.quiet(settle=SETTLE) - start
+
+    def close(self):
+        if getattr(self, "listener", None) is not None:
+            self.listener.close()
+        self.desktop.orca.stop(self.process)
+
+
+def measure(desktops, programs, trials, log):
+    """{(desktop name, program, mode): [(seconds, utterances)]}: for each
+    program, its trials on every desktop in turn, the first desktop changing
+    each time."""
+    figures = {}
+    for program, executable in programs:
+        running = []
+        try:
+            for desktop in desktops:
+                running.append(Running(desktop, executable, log))
+            for trial in range(trials):
+                turn = running[trial % len(running):] + running[:trial % len(running)]
+                for each in turn:
+                    for mode, before in MODES:
+                        figures.setdefault((each.desktop.name, program, mode), []).append(
+                            each.latency(before))
+        finally:
+            for each in running:
+                each.close()
     return figures
 
 
-def report(name, seconds):
-    ms = sorted(s * 1000 for s in seconds)
-    p90 = ms[min(len(ms) - 1, int(0.9 * len(ms)))]
-    print(f"{name:10} median {statistics.median(ms):7.1f} ms   90% {p90:7.1f} ms   "
-          f"max {ms[-1]:7.1f} ms   ({len(ms)} presses)")
+def percentile(ms, share):
+    return ms[min(len(ms) - 1, int(share * len(ms)))]
+
+
+def report(desktops, programs, figures):
+    """Prints the figures; returns whether the verdict holds."""
+    names = [program for program, _ in programs]
+    for desktop in desktops:
+        print(f"{desktop.name}: {desktop.label}")
+    print()
+    print(f"{'':8} {'program':10} {'Orca':9} {'median':>8} {'10 %':>8} {'90 %':>8} "
+          f"{'largest':>8}  presses  utterances each")
+    medians = {}
+    for desktop in desktops:
+        for program in names:
+            for mode, _ in MODES:
+                trials = figures[(desktop.name, program, mode)]
+                ms = sorted(seconds * 1000 for seconds, _ in trials)
+                said = statistics.mean(utterances for _, utterances in trials)
+                medians[(desktop.name, program, mode)] = statistics.median(ms)
+                print(f"{desktop.name:8} {program:10} {mode.split()[1]:9} "
+                      f"{statistics.median(ms):8.1f} {percentile(ms, 0.1):8.1f} "
+                      f"{percentile(ms, 0.9):8.1f} {ms[-1]:8.1f}  {len(ms):7}  {said:.1f}")
+    holds = True
+    reference = desktops[0].name
+    for desktop in desktops[1:]:
+        print()
+        print(f"{desktop.name} against {reference}, medians:")
+        for mode, _ in MODES:
+            calc_here, calc_x11 = (medians[(d, "calculator", mode)]
+                                   for d in (desktop.name, reference))
+            line_here, line_x11 = (medians[(d, "line edit", mode)]
+                                   for d in (desktop.name, reference))
+            # What the desktop adds to any Qt program's key, never less than nothing.
+            cost = max(0.0, line_here - line_x11)
+            allowed = calc_x11 + cost + NOISE * calc_x11
+            ok = calc_here <= allowed
+            holds = holds and ok
+            print(f"  {mode}: calculator {calc_here:.1f} vs {calc_x11:.1f} ms: "
+                  f"ratio {calc_here / calc_x11:.2f}; line edit {line_here:.1f} vs "
+                  f"{line_x11:.1f} ms: ratio {line_here / line_x11:.2f} (the desktop's "
+                  f"own cost {line_here - line_x11:+.1f} ms); calculator over {reference} "
+                  f"{calc_here - calc_x11:+.1f} ms, allowed {allowed - calc_x11:+.1f} ms: "
+                  f"{'holds' if ok else 'FAILS'}")
+    if len(desktops) == 1:
+        print()
+        for mode, _ in MODES:
+            calc, line = (medians[(reference, p, mode)] for p in ("calculator", "line edit"))
+            print(f"{mode}: calculator {calc:.1f} ms against the line edit's {line:.1f} ms: "
+                  f"ratio {calc / line:.2f}")
+    return holds
 
 
 def main():
-    parser = argparse.ArgumentParser()
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("dentaku")
+    parser.add_argument("--desktop", choices=sorted(DESKTOPS), default="x11")
+    parser.add_argument("--line-edit", help="bench/minimal_window of the same build "
+                        "(default: beside the calculator's build folder)")
     parser.add_argument("--trials", type=int, default=20)
-    parser.add_argument("--no-orca", action="store_true")
     options = parser.parse_args()
+    dentaku = os.path.abspath(options.dentaku)
+    line_edit = options.line_edit or os.path.join(
+        os.path.dirname(os.path.dirname(dentaku)), "bench", "minimal_window")
+    for path in (dentaku, line_edit):
+        if not os.access(path, os.X_OK):
+            sys.exit(f"no program at {path}: build the calculator, and minimal_window "
+                     "with the benchmarks (-DDENTAKU_BENCH=ON)")
+    programs = (("line edit", os.path.abspath(line_edit)), ("calculator", dentaku))
+    kinds = ["x11"] + ([options.desktop] if options.desktop != "x11" else [])
     with tempfile.TemporaryFile() as log, contextlib.ExitStack() as stack:
-        if options.no_orca:
-            desktop = None
-            server = stack.enter_context(XServer())
-            buses = stack.enter_context(AccessibilityBuses(server.display))
-            env = buses.env(server.env())
-        else:
-            desktop = stack.enter_context(orca_desktop.OrcaDesktop("C.UTF-8"))
-            server, buses, env = desktop.server, desktop.buses, desktop.env()
-        atspi_client.connect(buses)
-        calculator = atspi_client.AccessibleCalculator(server, env, os.path.abspath(options.dentaku), log)
-        try:
-            figures = measure(calculator, server, desktop, options.trials)
-        finally:
-            calculator.close()
-    for mode, seconds in figures.items():
-        report(mode if desktop or mode == "idle" else "again", seconds)
-    return 0
+        desktops = [DESKTOPS[kind](stack) for kind in kinds]
+        figures = measure(desktops, programs, options.trials, log)
+    return 0 if report(desktops, programs, figures) else 1
 
 
 if __name__ == "__main__":
