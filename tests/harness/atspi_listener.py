@@ -12,6 +12,7 @@ printed as it is dispatched, stamped first with the clock that
 time.monotonic() reads in every process of the machine:
 
     changed SECONDS insert|delete TEXT-AS-JSON
+    focus SECONDS 1|0                   the control took or lost the focus
 
 Commands on standard input, each answered on a line of its own:
 
@@ -52,6 +53,8 @@ class Listener:
             start_new_session=True, preexec_fn=end_with_parent)
         self.changes = queue.Queue()
         self.answers = queue.Queue()
+        # How often the control took the focus so far.
+        self.focus_gains = 0
         threading.Thread(target=self._read, daemon=True).start()
         ready = self._answer("its control found on the accessibility bus")
         if ready != "ready":
@@ -64,6 +67,8 @@ class Listener:
             if word == "changed":
                 stamp, kind, text = rest.split(" ", 2)
                 self.changes.put((float(stamp), kind, json.loads(text)))
+            elif word == "focus":
+                self.focus_gains += rest.split()[1] == "1"
             else:
                 self.answers.put(line.rstrip("\n"))
         self.answers.put(None)
@@ -171,6 +176,11 @@ class Reader:
             text = event.any_data if isinstance(event.any_data, str) else ""
             say(f"changed {now:.6f} {kind} {json.dumps(text)}")
 
+    def focus(self, event):
+        now = time.monotonic()
+        if event.source == self.control:
+            say(f"focus {now:.6f} {int(bool(event.detail1))}")
+
     def answer(self, command):
         try:
             if command == "text":
@@ -205,6 +215,8 @@ def reader_main():
         return 1
     handler = Atspi.EventListener.new(listener.changed)
     handler.register("object:text-changed")
+    focus = Atspi.EventListener.new(listener.focus)
+    focus.register("object:state-changed:focused")
     loop = GLib.MainLoop()
 
     def command(fd, condition):
