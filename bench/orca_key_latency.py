@@ -28,14 +28,16 @@ into Qt's own QLineEdit, through the same compositor, Qt bridge and Orca.
 Prints, for each desktop, program and Orca's state, the median, the 10th
 and 90th percentiles and the largest in milliseconds; then each median's
 ratio to X11's, and the verdict: the calculator on the desktop no slower
-than on X11 by more than the line edit is (the compositor's own cost), with
-10 % of X11's time to spare for the noise of a busy machine. Exits 1 if the
-verdict fails. Not a test: the times move with the machine's load.
+than on X11 by more than the line edit is (the compositor's own cost), by
+10 % of X11's time at most. The excess is resampled from the trials, and
+the verdict fails, with exit status 1, only where even its 5th percentile
+is over that: on a busy machine one run's medians move by more. Not a test: the times move with the machine's load.
 """
 
 import argparse
 import contextlib
 import os
+import random
 import statistics
 import subprocess
 import sys
@@ -54,11 +56,15 @@ from harness.waiting import wait_until
 
 # Orca's state while "1" is pressed, and the keys pressed just before it.
 MODES = (("Orca idle", ()), ("Orca speaking", ("KP_Enter",)))
+# Trials of one program before the other takes its turn.
+BLOCK = 5
 # Orca is done with what the last key made it say once its log has been
 # still this long.
 SETTLE = 0.5
-# The noise a verdict allows: this share of X11's time.
+# The excess a verdict allows: this share of X11's time.
 NOISE = 0.10
+# Resamplings of the trials for the interval of the excess.
+RESAMPLES = 2000
 
 
 class XTest:
@@ -207,25 +213,50 @@ class Running:
 
 
 def measure(desktops, programs, trials, log):
-    """{(desktop name, program, mode): [(seconds, utterances)]}: for each
-    program, its trials on every desktop in turn, the first desktop changing
-    each time."""
+    """{(desktop name, program, mode): [(seconds, utterances)]}: the
+    programs in turn, BLOCK trials at a time, so that a machine whose load
+    changes meanwhile weighs on both alike; each trial on every desktop in
+    turn, the first desktop changing each time."""
     figures = {}
-    for program, executable in programs:
-        running = []
-        try:
-            for desktop in desktops:
-                running.append(Running(desktop, executable, log))
-            for trial in range(trials):
-                turn = running[trial % len(running):] + running[:trial % len(running)]
-                for each in turn:
-                    for mode, before in MODES:
-                        figures.setdefault((each.desktop.name, program, mode), []).append(
-                            each.latency(before))
-        finally:
-            for each in running:
-                each.close()
+    done = 0
+    while done < trials:
+        block = min(BLOCK, trials - done)
+        for program, executable in programs:
+            running = []
+            try:
+                for desktop in desktops:
+                    running.append(Running(desktop, executable, log))
+                for trial in range(done, done + block):
+                    turn = running[trial % len(running):] + running[:trial % len(running)]
+                    for each in turn:
+                        for mode, before in MODES:
+                            figures.setdefault((each.desktop.name, program, mode), []).append(
+                                each.latency(before))
+            finally:
+                for each in running:
+                    each.close()
+        done += block
     return figures
+
+
+def excess(samples, here, reference):
+    """The calculator's median on `here` over `reference`'s, less what the
+    desktop adds to the line edit's (never less than nothing)."""
+    def median(d, program):
+        return statistics.median(samples[(d, program)])
+    cost = max(0.0, median(here, "line edit") - median(reference, "line edit"))
+    return median(here, "calculator") - median(reference, "calculator") - cost
+
+
+def excess_interval(samples, here, reference):
+    """The 5th and 95th percentiles of the excess over resamplings of each
+    set of trials, drawn with replacement (a fixed seed: the same figures
+    give the same interval)."""
+    draw = random.Random(0)
+    found = sorted(excess({key: draw.choices(values, k=len(values))
+                           for key, values in samples.items()}, here, reference)
+                   for _ in range(RESAMPLES))
+    return percentile(found, 0.05), percentile(found, 0.95)
 
 
 def percentile(ms, share):
@@ -255,23 +286,28 @@ def report(desktops, programs, figures):
     reference = desktops[0].name
     for desktop in desktops[1:]:
         print()
-        print(f"{desktop.name} against {reference}, medians:")
+        print(f"{desktop.name} against {reference}, medians (the excess: the calculator's "
+              f"time over {reference}'s less the desktop's own cost, with the 90 % interval "
+              f"of {RESAMPLES} resamplings of the trials):")
         for mode, _ in MODES:
-            calc_here, calc_x11 = (medians[(d, "calculator", mode)]
-                                   for d in (desktop.name, reference))
-            line_here, line_x11 = (medians[(d, "line edit", mode)]
-                                   for d in (desktop.name, reference))
-            # What the desktop adds to any Qt program's key, never less than nothing.
-            cost = max(0.0, line_here - line_x11)
-            allowed = calc_x11 + cost + NOISE * calc_x11
-            ok = calc_here <= allowed
+            samples = {(d, program): [seconds * 1000 for seconds, _ in
+                                      figures[(d, program, mode)]]
+                       for d in (desktop.name, reference) for program in names}
+            calc_here, calc_x11, line_here, line_x11 = (
+                medians[(d, program, mode)] for program in ("calculator", "line edit")
+                for d in (desktop.name, reference))
+            low, high = excess_interval(samples, desktop.name, reference)
+            allowed = NOISE * calc_x11
+            # Over the allowance only where the whole interval is: a noisy
+            # run is not a slow calculator.
+            ok = low <= allowed
             holds = holds and ok
             print(f"  {mode}: calculator {calc_here:.1f} vs {calc_x11:.1f} ms: "
                   f"ratio {calc_here / calc_x11:.2f}; line edit {line_here:.1f} vs "
                   f"{line_x11:.1f} ms: ratio {line_here / line_x11:.2f} (the desktop's "
-                  f"own cost {line_here - line_x11:+.1f} ms); calculator over {reference} "
-                  f"{calc_here - calc_x11:+.1f} ms, allowed {allowed - calc_x11:+.1f} ms: "
-                  f"{'holds' if ok else 'FAILS'}")
+                  f"own cost {line_here - line_x11:+.1f} ms); excess "
+                  f"{excess(samples, desktop.name, reference):+.1f} ms ({low:+.1f} to "
+                  f"{high:+.1f}), allowed {allowed:+.1f} ms: {'holds' if ok else 'FAILS'}")
     if len(desktops) == 1:
         print()
         for mode, _ in MODES:

@@ -12,12 +12,12 @@ printed as it is dispatched, stamped first with the clock that
 time.monotonic() reads in every process of the machine:
 
     changed SECONDS insert|delete TEXT-AS-JSON
-    focus SECONDS 1|0                   the control took or lost the focus
 
 Commands on standard input, each answered on a line of its own:
 
     text      ->  text TEXT-AS-JSON     the control's whole text
     focused   ->  focused 1|0           whether the control has the focus
+    selected  ->  selected TEXT-AS-JSON the control's selected text
     boxes     ->  boxes N               the application's open alerts and dialogs
 
 Only the standard library and Debian's python3-gi with gir1.2-atspi-2.0,
@@ -53,8 +53,6 @@ class Listener:
             start_new_session=True, preexec_fn=end_with_parent)
         self.changes = queue.Queue()
         self.answers = queue.Queue()
-        # How often the control took the focus so far.
-        self.focus_gains = 0
         threading.Thread(target=self._read, daemon=True).start()
         ready = self._answer("its control found on the accessibility bus")
         if ready != "ready":
@@ -67,8 +65,6 @@ class Listener:
             if word == "changed":
                 stamp, kind, text = rest.split(" ", 2)
                 self.changes.put((float(stamp), kind, json.loads(text)))
-            elif word == "focus":
-                self.focus_gains += rest.split()[1] == "1"
             else:
                 self.answers.put(line.rstrip("\n"))
         self.answers.put(None)
@@ -83,7 +79,7 @@ class Listener:
         return line
 
     def ask(self, command):
-        """The reader's answer to `command` (text, focused or boxes)."""
+        """The reader's answer to `command` (text, focused, selected or boxes)."""
         self.process.stdin.write(command + "\n")
         self.process.stdin.flush()
         word, _, value = self._answer(command).partition(" ")
@@ -176,11 +172,6 @@ class Reader:
             text = event.any_data if isinstance(event.any_data, str) else ""
             say(f"changed {now:.6f} {kind} {json.dumps(text)}")
 
-    def focus(self, event):
-        now = time.monotonic()
-        if event.source == self.control:
-            say(f"focus {now:.6f} {int(bool(event.detail1))}")
-
     def answer(self, command):
         try:
             if command == "text":
@@ -189,6 +180,12 @@ class Reader:
             if command == "focused":
                 states = self.control.get_state_set()
                 return f"focused {int(states.contains(Atspi.StateType.FOCUSED))}"
+            if command == "selected":
+                if not Atspi.Text.get_n_selections(self.control):
+                    return 'selected ""'
+                part = Atspi.Text.get_selection(self.control, 0)
+                return "selected " + json.dumps(
+                    Atspi.Text.get_text(self.control, part.start_offset, part.end_offset))
             if command == "boxes":
                 self.application.clear_cache()
                 boxes = [w for w in children(self.application)
@@ -215,8 +212,6 @@ def reader_main():
         return 1
     handler = Atspi.EventListener.new(listener.changed)
     handler.register("object:text-changed")
-    focus = Atspi.EventListener.new(listener.focus)
-    focus.register("object:state-changed:focused")
     loop = GLib.MainLoop()
 
     def command(fd, condition):
