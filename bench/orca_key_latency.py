@@ -148,11 +148,11 @@ class Plasma:
 
     def __init__(self, stack):
         from harness.orca_plasma import OrcaOnPlasma
+        from harness.plasma_session import kwin_version
         self.orca = stack.enter_context(OrcaOnPlasma("C.UTF-8"))
-        self.keyboard = XTest(self.orca.plasma.x.display)
+        self.keyboard = XTest(self.orca.session.x.display)
         stack.callback(self.keyboard.close)
-        kwin = subprocess.run(["kwin_wayland", "--version"], capture_output=True, text=True)
-        self.label = (f"{kwin.stdout.strip() or 'kwin_wayland'} (Wayland, nested in Xvfb), "
+        self.label = (f"kwin_wayland {version(kwin_version())} (Wayland, nested in Xvfb), "
                       f"Orca {version(orca_desktop.orca_version())}")
 
     def start(self, args, log):
@@ -162,7 +162,7 @@ class Plasma:
         return self.orca.client_env()
 
     def keys(self, *names):
-        self.orca.plasma.x.keys(*names)
+        self.orca.session.keys(*names)
 
     def press(self, *names):
         return self.keyboard.press(*names)

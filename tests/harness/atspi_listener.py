@@ -18,6 +18,8 @@ Commands on standard input, each answered on a line of its own:
     text      ->  text TEXT-AS-JSON     the control's whole text
     focused   ->  focused 1|0           whether the control has the focus
     selected  ->  selected TEXT-AS-JSON the control's selected text
+    focus     ->  focus NAME-AS-JSON    the name of the application's focused
+                                        control ("" where none has the focus)
     boxes     ->  boxes N               the application's open alerts and dialogs
 
 Only the standard library and Debian's python3-gi with gir1.2-atspi-2.0,
@@ -79,7 +81,8 @@ class Listener:
         return line
 
     def ask(self, command):
-        """The reader's answer to `command` (text, focused, selected or boxes)."""
+        """The reader's answer to `command` (text, focused,
+        selected, focus or boxes)."""
         self.process.stdin.write(command + "\n")
         self.process.stdin.flush()
         word, _, value = self._answer(command).partition(" ")
@@ -186,6 +189,12 @@ class Reader:
                 part = Atspi.Text.get_selection(self.control, 0)
                 return "selected " + json.dumps(
                     Atspi.Text.get_text(self.control, part.start_offset, part.end_offset))
+            if command == "focus":
+                self.application.clear_cache()
+                focused = next((node for node in descendants(self.application)
+                                if node.get_state_set().contains(Atspi.StateType.FOCUSED)),
+                               None)
+                return "focus " + json.dumps(focused.get_name() if focused else "")
             if command == "boxes":
                 self.application.clear_cache()
                 boxes = [w for w in children(self.application)

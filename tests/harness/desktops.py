@@ -209,16 +209,23 @@ def plain_kwin(folder):
 class Kwin(NestedDesktop):
     """kwin_wayland on its X11 windowed backend, painted without OpenGL.
     Debian's binary carries a file capability that exec refuses inside a
-    container: a plain copy of it (same name, in the runtime folder) runs."""
+    container: a plain copy of it (same name, in the runtime folder) runs.
+    `decorated`: kwin draws the windows' title bars and frames, as on a
+    desktop."""
 
     name = "kwin"
 
+    def __init__(self, width=640, height=480, scale=1, bus_config=None, decorated=False):
+        super().__init__(width, height, scale, bus_config)
+        self.decorated = decorated
+
     def command(self, env):
-        # A window rule: no title bar nor frame on any window, so that a
-        # window's bounds on the output are those of its client area.
         os.makedirs(env["XDG_CONFIG_HOME"], exist_ok=True)
-        with open(os.path.join(env["XDG_CONFIG_HOME"], "kwinrulesrc"), "w") as rules:
-            rules.write(KWIN_RULES)
+        if not self.decorated:
+            # A window rule: no title bar nor frame on any window, so that a
+            # window's bounds on the output are those of its client area.
+            with open(os.path.join(env["XDG_CONFIG_HOME"], "kwinrulesrc"), "w") as rules:
+                rules.write(KWIN_RULES)
         binary = plain_kwin(self.runtime_dir)
         env["KWIN_COMPOSE"] = "Q"
         return [binary, "--x11-display", self.x.display, "--socket", "wayland-dentaku",

@@ -144,14 +144,16 @@ class PlasmaSession(Kwin):
     # None of the caller's desktop reaches the session's programs.
     CLIENT_DROPS = ("QT_", "DBUS_", "XDG_", "GTK_", "GDK_", "KDE_")
 
-    def __init__(self, width=1024, height=768, kwin_args=(), input_method=None):
+    def __init__(self, width=1024, height=768, kwin_args=(), input_method=None,
+                 decorated=False):
         """`kwin_args`: more of kwin_wayland's options (`--inputmethod
         PATH`, say). `input_method`: what kwin starts as its input method, a
         function of kwin's configuration folder that writes the method's
-        settings there and gives its program (fcitx5.input_method)."""
+        settings there and gives its program (fcitx5.input_method).
+        `decorated`: kwin draws the windows' title bars, as on a desktop."""
         # The machine's session configuration: the accessibility bus is
         # one of its services.
-        super().__init__(width, height, bus_config=None)
+        super().__init__(width, height, bus_config=None, decorated=decorated)
         self.kwin_args = tuple(kwin_args)
         self.input_method = input_method
         self.home = None
