@@ -1,7 +1,6 @@
 # A throwaway Debian system with a desktop installed in it, for the scripts
 # that run the calculator on GNOME or Plasma as Debian gives them
-# (scripts/bench-desktops; scripts/test-desktop-orca takes the same steps
-# itself, with its window test's build). Sourced after
+# (scripts/bench-desktops, scripts/test-desktop-orca). Sourced after
 # throwaway-debian.sh, with its variables and functions set; runs as root.
 
 # What every desktop with the screen reader runs beyond what the
@@ -40,15 +39,18 @@ desktop_system() {
 
 # built_clone COMMIT [CMAKE-ARG...]: a clean clone of COMMIT of this tree in
 # /root/dentaku, built there with `cmake --preset release` and CMAKE-ARG...
-# into build-release/, with what `scripts/install-deps --run` and the names
-# in $clone_packages (if set) install.
+# into build-release/ (only the targets in $clone_targets, if set), with what
+# `scripts/install-deps --run` and the names in $clone_packages (if set)
+# install.
 built_clone() {
   local commit=$1
   shift
   begin "a clean clone of ${commit:0:12} in /root/dentaku, built with cmake --preset release $*"
   git clone --quiet --no-checkout "$top" "$root/root/dentaku"
   git -C "$root/root/dentaku" checkout --quiet --detach "$commit"
-  in_root env "packages=${clone_packages[*]:-}" sh -c \
+  local targets=()
+  [ -z "${clone_targets[*]:-}" ] || targets=(--target "${clone_targets[@]}")
+  in_root env "packages=${clone_packages[*]:-}" "targets=${targets[*]:-}" sh -c \
     'cd /root/dentaku && scripts/install-deps --run $packages >/dev/null &&
-     cmake --preset release "$@" >/dev/null && cmake --build build-release >/dev/null' sh "$@"
+     cmake --preset release "$@" >/dev/null && cmake --build build-release $targets >/dev/null' sh "$@"
 }

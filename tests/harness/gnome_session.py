@@ -217,9 +217,14 @@ class GnomeSession(Resources):
 
     def _start_shell(self):
         self.wayland_display = "wayland-dentaku"
+        # No session manager to register with: asked for where the shell has
+        # the option (the GNOME Shell of Debian testing no longer has it).
+        help_text = subprocess.run(["gnome-shell", "--help"], capture_output=True, text=True,
+                                   env=self.base_env(), timeout=DEFAULT_TIMEOUT).stdout
+        sm_disable = ["--sm-disable"] if "--sm-disable" in help_text else []
         with open(self.log_path, "wb") as log:
             self._shell = self._programs.start(
-                ["gnome-shell", "--headless", "--wayland", "--sm-disable",
+                ["gnome-shell", "--headless", "--wayland", *sm_disable,
                  f"--wayland-display={self.wayland_display}",
                  "--virtual-monitor", f"{self.width}x{self.height}"],
                 self.base_env(), log)
