@@ -113,7 +113,21 @@ class X11:
         return self.keyboard.press(*names)
 
 
-class Gnome:
+class OnWayland:
+    """A Wayland session with Orca (`orca`, an orca_wayland.OrcaOnWayland):
+    the programs start in it, and the listener joins its accessibility bus."""
+
+    def start(self, args, log):
+        return self.orca.start(args, log)
+
+    def listener_env(self):
+        return self.orca.client_env()
+
+    def keys(self, *names):
+        self.orca.session.keys(*names)
+
+
+class Gnome(OnWayland):
     """A headless GNOME Shell on Wayland with Orca."""
 
     name = "GNOME"
@@ -125,23 +139,14 @@ class Gnome:
         self.label = (f"{shell.stdout.strip() or 'GNOME Shell'} (Wayland, headless), "
                       f"Orca {version(orca_desktop.orca_version())}")
 
-    def start(self, args, log):
-        return self.orca.start(args, log)
-
-    def listener_env(self):
-        return self.orca.client_env()
-
-    def keys(self, *names):
-        self.orca.gnome.keys(*names)
-
     def press(self, *names):
         for name in names:
             sent = time.monotonic()
-            self.orca.gnome.keys(name)
+            self.orca.session.keys(name)
         return sent
 
 
-class Plasma:
+class Plasma(OnWayland):
     """KDE Plasma's kwin_wayland nested in a private Xvfb, with Orca."""
 
     name = "Plasma"
@@ -154,15 +159,6 @@ class Plasma:
         stack.callback(self.keyboard.close)
         self.label = (f"kwin_wayland {version(kwin_version())} (Wayland, nested in Xvfb), "
                       f"Orca {version(orca_desktop.orca_version())}")
-
-    def start(self, args, log):
-        return self.orca.start(args, log)
-
-    def listener_env(self):
-        return self.orca.client_env()
-
-    def keys(self, *names):
-        self.orca.session.keys(*names)
 
     def press(self, *names):
         return self.keyboard.press(*names)

@@ -374,6 +374,12 @@ def main():
         print(__doc__, file=sys.stderr)
         return 2
     OrcaTest.executable = os.path.abspath(sys.argv[1])
+    return run(missing_tools)
+
+
+def run(missing_tools):
+    """The tests of this module's __main__: 77 (skipped) when
+    missing_tools() names something."""
     missing = missing_tools()
     if missing:
         print(f"skipped: missing {', '.join(missing)}", file=sys.stderr)

@@ -18,7 +18,6 @@ import subprocess
 import sys
 import tempfile
 import time
-import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(os.path.dirname(HERE), "e2e"))
@@ -258,9 +257,4 @@ def main(test, doc, missing_tools):
     test.executable = os.path.abspath(sys.argv[1])
     if len(sys.argv) == 3:
         test.minimal_window = os.path.abspath(sys.argv[2])
-    missing = missing_tools()
-    if missing:
-        print(f"skipped: missing {', '.join(missing)}", file=sys.stderr)
-        return 77
-    result = unittest.main(argv=[sys.argv[0], "-v"], exit=False).result
-    return 0 if result.wasSuccessful() else 1
+    return tst_orca.run(missing_tools)
