@@ -340,12 +340,18 @@ def main():
         atspi_client.connect(buses)
         InputOrderTest.server, InputOrderTest.buses, InputOrderTest.log = server, buses, log
         InputOrderTest.env = env
-        result = unittest.main(argv=[sys.argv[0], "-v", *tests], exit=False).result
-        atspi_client.Atspi.exit()
-        log.seek(0)
-        output = log.read().decode(errors="replace").strip()
-        if output:
-            print(f"--- the calculator's output ---\n{output}", file=sys.stderr)
+        return run_and_show(tests, log)
+
+
+def run_and_show(tests, log):
+    """Runs `tests` of __main__ against the calculators started meanwhile,
+    then prints what they wrote to `log`; 0 when every test passed."""
+    result = unittest.main(argv=[sys.argv[0], "-v", *tests], exit=False).result
+    atspi_client.Atspi.exit()
+    log.seek(0)
+    output = log.read().decode(errors="replace").strip()
+    if output:
+        print(f"--- the calculator's output ---\n{output}", file=sys.stderr)
     return 0 if result.wasSuccessful() else 1
 
 

@@ -35,7 +35,6 @@ import re
 import subprocess
 import sys
 import tempfile
-import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(os.path.dirname(HERE), "e2e"))
@@ -286,13 +285,7 @@ def main():
         GnomeWindowTest.gnome, GnomeWindowTest.x, GnomeWindowTest.log = gnome, x, log
         GnomeWindowTest.empty = gnome.screenshot()
         atspi_client.connect(SessionBuses(gnome))
-        result = unittest.main(argv=[sys.argv[0], "-v", *sys.argv[3:]], exit=False).result
-        atspi_client.Atspi.exit()
-        log.seek(0)
-        output = log.read().decode(errors="replace").strip()
-        if output:
-            print(f"--- the calculators' output ---\n{output}", file=sys.stderr)
-    return 0 if result.wasSuccessful() else 1
+        return tst_input_order.run_and_show(sys.argv[3:], log)
 
 
 if __name__ == "__main__":
