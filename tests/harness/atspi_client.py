@@ -20,10 +20,12 @@ Atspi = None
 GLib = None
 
 
-def connect(buses):
-    """Joins the buses' accessibility bus; returns (Atspi, GLib)."""
+def connect(buses=None):
+    """Joins the buses' accessibility bus (None: the one this process's
+    environment names already); returns (Atspi, GLib)."""
     global Atspi, GLib
-    os.environ.update(buses.env({}))
+    if buses is not None:
+        os.environ.update(buses.env({}))
     import gi
     gi.require_version("Atspi", "2.0")
     from gi.repository import Atspi as atspi, GLib as glib

@@ -35,6 +35,8 @@ import sys
 import threading
 import time
 
+from harness import atspi_client
+from harness.atspi_client import children, descendants, present
 from harness.processes import end_with_parent, stop_process
 from harness.waiting import DEFAULT_TIMEOUT, Timeout, wait_until
 
@@ -121,27 +123,6 @@ def say(line):
     sys.stdout.flush()
 
 
-def children(node):
-    try:
-        found = [node.get_child_at_index(i) for i in range(node.get_child_count())]
-    except GLib.Error:  # gone meanwhile
-        return []
-    return [child for child in found if child is not None]
-
-
-def descendants(node):
-    for child in children(node):
-        yield child
-        yield from descendants(child)
-
-
-def role(node):
-    try:
-        return node.get_role()
-    except GLib.Error:
-        return None
-
-
 class Reader:
     def __init__(self, pid):
         self.pid = pid
@@ -158,7 +139,7 @@ class Reader:
                 continue
             app.clear_cache()
             for node in descendants(app):
-                if role(node) in (Atspi.Role.TEXT, Atspi.Role.ENTRY):
+                if present(node.get_role) in (Atspi.Role.TEXT, Atspi.Role.ENTRY):
                     self.application, self.control = app, node
                     return True
         return False
@@ -198,7 +179,7 @@ class Reader:
             if command == "boxes":
                 self.application.clear_cache()
                 boxes = [w for w in children(self.application)
-                         if role(w) in (Atspi.Role.ALERT, Atspi.Role.DIALOG)]
+                         if present(w.get_role) in (Atspi.Role.ALERT, Atspi.Role.DIALOG)]
                 return f"boxes {len(boxes)}"
         except GLib.Error as error:
             return f"error {json.dumps(str(error))}"
@@ -209,10 +190,7 @@ def reader_main():
     global Atspi, GLib
     if len(sys.argv) != 2:
         sys.exit("usage: atspi_listener.py PID")
-    import gi
-    gi.require_version("Atspi", "2.0")
-    from gi.repository import Atspi, GLib
-    Atspi.init()
+    Atspi, GLib = atspi_client.connect()
     listener = Reader(int(sys.argv[1]))
     try:
         wait_until(listener.find, f"a text control of process {listener.pid} on the bus")
