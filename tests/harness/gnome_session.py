@@ -405,24 +405,44 @@ class GnomeSession(Resources):
         with Picture.open(path) as picture:
             return Image(picture)
 
-    def new_window(self, empty, size, what, timeout=DEFAULT_TIMEOUT):
-        """The Geometry of a window of `size` (width, height) that is on the
-        monitor and not on the shot `empty`, once there is one: the bounds
-        of what differs from `empty` where `empty` shows the plain desktop
-        (PLAIN_DESKTOP; the shell's top bar and its clock left out)."""
+    def windows_bounds(self, empty):
+        """The Geometry of what the monitor shows now that differs from the
+        shot `empty` where `empty` shows the plain desktop (PLAIN_DESKTOP;
+        the shell's top bar and its clock left out), or None where nothing
+        does."""
         from PIL import ImageChops
         from PIL import Image as Picture
         plain = Picture.new("RGB", (empty.width, empty.height), BACKGROUND)
         desktop = ImageChops.difference(empty.picture, plain).convert("L").point(
             lambda v: 255 if v == 0 else 0)
+        changed = ImageChops.difference(self.screenshot().picture, empty.picture)
+        changed = changed.convert("L").point(lambda v: 255 if v else 0)
+        bounds = ImageChops.multiply(changed, desktop).getbbox()
+        if bounds is None:
+            return None
+        left, top, right, bottom = bounds
+        return Geometry(left, top, right - left, bottom - top)
 
+    def wait_for_empty_desktop(self, empty, timeout=DEFAULT_TIMEOUT):
+        """Once the monitor shows the desktop as on the shot `empty`, with
+        no window on it: the window of a program that has just ended stays
+        on the monitor some tens of milliseconds after it (mutter 48)."""
+        wait_until(lambda: self.windows_bounds(empty) is None,
+                   "the windows of the programs that ended to leave the monitor", timeout,
+                   interval=0.05)
+
+    def new_window(self, empty, size, what, timeout=DEFAULT_TIMEOUT):
+        """The Geometry of a window of `size` (width, height) that is on the
+        monitor and not on the shot `empty`, once there is one: the bounds
+        of all that differs from `empty` on the desktop (windows_bounds).
+        The monitor is to show `empty` when the window's program starts
+        (wait_for_empty_desktop): a window that is leaving it is of the same
+        size as the new one when it is another run of the same program, and
+        was taken for it (on GNOME 48 the replay tool's window, which has a
+        title bar, left its client area 19 pixels below where the
+        calculator's came, and the clicks on the calculator fell 19 pixels
+        low: a click on "÷" landed below it, and was lost)."""
         def found():
-            changed = ImageChops.difference(self.screenshot().picture, empty.picture)
-            changed = changed.convert("L").point(lambda v: 255 if v else 0)
-            bounds = ImageChops.multiply(changed, desktop).getbbox()
-            if bounds is None:
-                return None
-            left, top, right, bottom = bounds
-            box = Geometry(left, top, right - left, bottom - top)
-            return box if (box.width, box.height) == size else None
+            box = self.windows_bounds(empty)
+            return box if box is not None and (box.width, box.height) == size else None
         return wait_until(found, what, timeout, interval=0.1)

@@ -87,12 +87,18 @@ class GnomeWindowTest(tst_input_order.InputOrderTest):
         def locate(_env, timeout):
             return None, self.gnome.new_window(self.empty, size, "the calculator's window",
                                                timeout)
+        # The windows of the calculators and replays before it gone first.
+        self.gnome.wait_for_empty_desktop(self.empty, TIMEOUT)
         calculator = AccessibleCalculator(self.gnome, env, self.executable, self.log, TIMEOUT,
                                           locate)
         self.addCleanup(calculator.close)
         # Keys reach it once the shell has given it the keyboard.
         atspi_client.wait_for(lambda: self.frame_state(calculator, atspi_client.Atspi.StateType.ACTIVE),
                               "the calculator's window to be active", TIMEOUT)
+        # Every click lands where it is meant to only if the window found is
+        # the calculator's, where it stays.
+        self.assertEqual(self.gnome.windows_bounds(self.empty), calculator.origin,
+                         "the calculator's window where it was found")
         return calculator
 
     def input_of(self, line, calculator):
