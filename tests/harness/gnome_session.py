@@ -13,8 +13,11 @@ Settings live in dconf under a throwaway HOME.
 Input goes in one RemoteDesktop session for the whole test, as a remote
 desktop client sends it: CreateSession, a ScreenCast session on it with a
 RecordMonitor stream of the one monitor, Start; then keysyms and pointer
-events. The pointer moves before it first clicks: mutter places a virtual
-pointer nowhere until it moves.
+events. mutter gives the seat a pointer only at the session's first pointer
+event, and a program that is already running learns of it only after that
+event has passed it by: so the session moves the pointer once at its start,
+off where windows go, and waits until its own Xwayland, a client of the
+shell like any program, has the seat's pointer.
 
 The screen is read through GNOME Shell's own screenshot service, which
 answers only the screenshot tools it knows by their bus names: the session
@@ -31,6 +34,7 @@ import os
 import re
 import shutil
 import subprocess
+import sys
 
 from harness.image import Geometry, Image
 from harness.processes import Programs, start_reporting, stop_process
@@ -79,6 +83,15 @@ PLAIN_DESKTOP = (
 
 # The name of a screenshot tool that GNOME Shell's screenshot service answers.
 SCREENSHOT_TOOL = "org.gnome.Screenshot"
+
+# The names of the X input devices of Xwayland's X server, one a line; the
+# pointer of a Wayland seat is there once the seat has one (xwayland-pointer:N).
+X_INPUT_DEVICES = """
+import Xlib.display
+from Xlib.ext import xinput
+print("\\n".join(d.name for d in Xlib.display.Display().xinput_query_device(xinput.AllDevices).devices))
+"""
+SEAT_POINTER = "xwayland-pointer:"
 
 # evdev's code of the left button, as NotifyPointerButton takes it.
 BTN_LEFT = 0x110
@@ -327,7 +340,24 @@ class GnomeSession(Resources):
                                   GLib.Variant("(sa{sv})", ("", {})), "(o)").unpack()[0]
         self._call(rd, self._session, f"{rd}.Session", "Start")
         self._at_exit(self._stop_remote_desktop)
+        self._give_the_seat_its_pointer()
         self._leave_overview()
+
+    def _give_the_seat_its_pointer(self):
+        """Until the first pointer event the seat has no pointer; the
+        events sent while a running program learns that it has one do not
+        reach the program (the first click on the first window of a session
+        was lost: only its release came, on wl_pointer's enter)."""
+        self.move(self.width - 1, self.height - 1)
+
+        def x_input_devices():
+            done = subprocess.run([sys.executable, "-c", X_INPUT_DEVICES], env=self.env(),
+                                  capture_output=True, text=True, timeout=DEFAULT_TIMEOUT)
+            if done.returncode != 0:
+                raise RuntimeError(f"no X input devices of {self.x_display}: {done.stderr}")
+            return done.stdout.split("\n")
+        wait_until(lambda: any(name.startswith(SEAT_POINTER) for name in x_input_devices()),
+                   "the seat's pointer (Xwayland's xwayland-pointer device)")
 
     def has_keyboard_monitor(self):
         """Whether mutter tells screen readers of the keys itself (GNOME 48;
