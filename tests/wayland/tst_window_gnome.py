@@ -21,6 +21,8 @@ is read over AT-SPI, as a screen reader reads it.
   back on the key that was pressed, so that typing then goes nowhere.
 - Focus moves (Tab, Shift+Tab, arrows, space, clicks): the same burst moves
   the focus through the same keys as on a private X server beside it.
+- A digit typed into the display, then Tabs and space at once: the digit,
+  which goes through IBus, and the keys behind it act as on that X server.
 
 Exits 77 (skipped) when GNOME Shell, PipeWire, Xvfb or python3-gi is
 missing, and on GNOME Shell 44 and later unless DENTAKU_ANY_GNOME=1
@@ -219,6 +221,19 @@ class GnomeWindowTest(tst_input_order.InputOrderTest):
         self.assertGreater(len(expected[0]), 10, "focus moves seen on X11")
         got = self.focus_run(actions, expected)
         self.assertEqual(got, expected, f"keyboard script of seed {seed}: {actions}")
+
+    def test_typing_then_focus_moves_as_on_x11(self):
+        """A digit typed into the display and the focus moved on at once,
+        then a key pressed by space: the digit goes through IBus, and the
+        keys right behind it must neither overtake it nor be lost (before
+        IBus's keys were held in order and IBus was asked for its
+        synchronous mode, mutter 48 with Qt 6.8 lost the digit, or the focus
+        stopped on "+", "-" or "/", in most runs)."""
+        actions = [("key", "1")] + [("key", "Tab")] * 5 + [("key", "space"), LAST_MOVE]
+        expected = self.x11_reference().keyboard_run(actions)
+        self.assertGreater(len(expected[0]), 5, "focus moves seen on X11")
+        got = self.focus_run(actions, expected)
+        self.assertEqual(got, expected, f"keys {actions}")
 
     def x11_reference(self):
         """InputOrderTest's own run on the private X server."""
