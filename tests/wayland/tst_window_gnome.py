@@ -25,16 +25,14 @@ is read over AT-SPI, as a screen reader reads it.
   which goes through IBus, and the keys behind it act as on that X server.
 
 Exits 77 (skipped) when GNOME Shell, PipeWire, Xvfb or python3-gi is
-missing, and on GNOME Shell 44 and later unless DENTAKU_ANY_GNOME=1
-(scripts/test-gnome sets it): on GNOME 48, with other sessions busy beside
-it, a click at machine speed on "÷" was lost in 5 of 16 runs, cause not yet
-found; GNOME 43 (Debian 12), as busy, lost none in 22.
+missing, and on Debian testing (forky) while its GNOME Shell refuses the
+harness its screenshot service: the window cannot be found there. Anywhere
+else a refusal is a failure.
 """
 
 import os
+import platform
 import random
-import re
-import subprocess
 import sys
 import tempfile
 
@@ -283,6 +281,16 @@ class GnomeWindowTest(tst_input_order.InputOrderTest):
             listener.deregister("object:state-changed:focused")
 
 
+# Debian testing's GNOME Shell answers the harness's screenshots with
+# "AccessDenied: Screenshot is not allowed"; Debian 12's and 13's take them.
+REFUSING_RELEASE = "forky"
+
+
+def screenshots_refused_on_testing(error):
+    release = platform.freedesktop_os_release().get("VERSION_CODENAME")
+    return release == REFUSING_RELEASE and "Screenshot is not allowed" in str(error)
+
+
 def main():
     if len(sys.argv) < 3:
         print(__doc__, file=sys.stderr)
@@ -292,19 +300,20 @@ def main():
     if missing:
         print(f"skipped: missing {', '.join(missing)}", file=sys.stderr)
         return 77
-    shell = subprocess.run(["gnome-shell", "--version"], capture_output=True, text=True).stdout
-    release = re.search(r"(\d+)\.", shell)
-    if release and int(release.group(1)) >= 44 and os.environ.get("DENTAKU_ANY_GNOME") != "1":
-        print(f"skipped: {shell.strip()} loses a click at machine speed now and then (see the "
-              "usage), not yet mended; DENTAKU_ANY_GNOME=1 runs it", file=sys.stderr)
-        return 77
     lines = script_events(tst_input_order.SEED)
     GnomeWindowTest.lines = lines
     GnomeWindowTest.steps = headless_steps(GnomeWindowTest.replay, lines)
     with tempfile.TemporaryFile() as log, GnomeSession(settings=PLAIN_DESKTOP) as gnome, \
             XServer() as x:
         GnomeWindowTest.gnome, GnomeWindowTest.x, GnomeWindowTest.log = gnome, x, log
-        GnomeWindowTest.empty = gnome.screenshot()
+        try:
+            GnomeWindowTest.empty = gnome.screenshot()
+        except Exception as error:
+            if not screenshots_refused_on_testing(error):
+                raise
+            print(f"skipped: the GNOME Shell of Debian testing ({REFUSING_RELEASE}) refuses "
+                  f"the harness its screenshots: {error}", file=sys.stderr)
+            return 77
         atspi_client.connect(SessionBuses(gnome))
         return tst_input_order.run_and_show(sys.argv[3:], log)
 
