@@ -45,6 +45,8 @@ PROGRAMS = ("kwin_wayland", "Xwayland", "dbus-daemon")
 X_SOCKETS = "/tmp/.X11-unix"
 # The one kwin to tell screen readers of the keys, from Plasma 6.3.
 KEYBOARD_MONITOR = "org.freedesktop.a11y.Manager"
+# kwin's list of the keyboards whose keys bypass the input method.
+SKIPS_INPUT_METHOD = "KWIN_DEVICE_SKIPS_INPUT_METHOD"
 
 
 def missing_tools():
@@ -185,6 +187,13 @@ class PlasmaSession(Kwin):
         if self.input_method is not None:
             # kwin's child: it reads its settings where kwin reads its own.
             xwayland += ["--inputmethod", self.input_method(env["XDG_CONFIG_HOME"])]
+            # kwin 6.7 hands no key to the input method from a keyboard whose
+            # name is in this comma-separated list, which is [""] when unset;
+            # the nesting X server's keyboard has an empty name, so the input
+            # method would be passed over and the keys typed into the program
+            # as they are. A name no keyboard has leaves every key to it, as
+            # on a desktop's named keyboards.
+            env[SKIPS_INPUT_METHOD] = "dentaku-no-such-keyboard"
         return args + xwayland + list(self.kwin_args), env
 
     def pass_fds(self):
