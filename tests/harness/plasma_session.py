@@ -10,7 +10,8 @@ is started on it as it is asked for), the screen reader's setting on that
 bus as Plasma's accessibility settings make it, and Xwayland, which kwin
 starts on the first X client, on an X display whose sockets the session
 holds as Plasma's kwin_wayland_wrapper does (Orca 48 will not start
-without an X display). kwin 6.3 owns org.freedesktop.a11y.Manager there
+without an X display), and the desktop portal, running before any program
+starts, as Plasma's own programs have started it by then. kwin 6.3 owns org.freedesktop.a11y.Manager there
 and tells Orca of every key itself; kwin 5.27 does not, and Orca 43 takes
 the keys from the programs' accessibility bridges.
 
@@ -45,6 +46,8 @@ PROGRAMS = ("kwin_wayland", "Xwayland", "dbus-daemon")
 X_SOCKETS = "/tmp/.X11-unix"
 # The one kwin to tell screen readers of the keys, from Plasma 6.3.
 KEYBOARD_MONITOR = "org.freedesktop.a11y.Manager"
+# The desktop portal, which Qt programs register with as they start.
+PORTAL = "org.freedesktop.portal.Desktop"
 # kwin's list of the keyboards whose keys bypass the input method.
 SKIPS_INPUT_METHOD = "KWIN_DEVICE_SKIPS_INPUT_METHOD"
 
@@ -174,6 +177,25 @@ class PlasmaSession(Kwin):
         if self.tells_screen_readers_of_keys():
             wait_until(self.has_keyboard_monitor,
                        f"kwin to own {KEYBOARD_MONITOR}")
+        self._start_portal()
+
+    def _start_portal(self):
+        """The desktop portal running before any program starts, as in a
+        Plasma session, where Plasma's own Qt programs start it as they
+        register with it at login. A Qt 6.11 program whose own registration
+        starts the portal registers a second time as it sees the portal
+        come (its watcher for the portal does not know of the call still
+        waiting for its answer), and the portal refuses the second, which
+        Qt logs as a warning: "Connection already associated with an
+        application ID"."""
+        from gi.repository import GLib
+        activatable = self._call("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                 "org.freedesktop.DBus", "ListActivatableNames", None,
+                                 "(as)").unpack()[0]
+        if PORTAL in activatable:
+            # Answered once the portal holds its name.
+            self._call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                       "StartServiceByName", GLib.Variant("(su)", (PORTAL, 0)), "(u)")
 
     def describe(self):
         return (f"kwin {'.'.join(map(str, kwin_version()))}, Xwayland on {self.x_display}, "

@@ -62,6 +62,20 @@ inline constexpr bool kQtLoadsEglForTheTitleBar = QT_VERSION < QT_VERSION_CHECK(
 // 6.8 and 6.11 all do (TEdit::KeepSelectionInTheText; ui.tst_edit,
 // undoAndRedoGiveBackOnlyHeldTexts, fails without it on each).
 
+// Not worked around, as a desktop does not meet it: Qt 6.11 registers the
+// program with the desktop portal as it starts and again each time the
+// portal comes onto the bus; when its own first call started the portal,
+// the second registration goes out before the answer to the first has been
+// read, the portal refuses it, and Qt logs a warning. Desktops start the
+// portal before any program of the user's (tests/harness/plasma_session.py
+// does the same; the calculator's log in tests/wayland/orca_on_wayland.py).
+
+// Not worked around, as Qt's bridge gives no way to say it: no line edit is
+// single-line over AT-SPI, and Orca 51 speaks what Return inserts into an
+// edit that is not, so a number an input method commits into the display is
+// heard from Orca and again from the calculator's announcement
+// (tests/wayland/orca_on_wayland.py, number_through_the_input_method).
+
 // Not worked around, as it is bounded: from Qt 6.8 on, each error box scales
 // its icon anew into QPixmapCache, never found there again, up to the cache's
 // limit (docs/testing.md, "Soak").
