@@ -11,9 +11,10 @@ bus as Plasma's accessibility settings make it, and Xwayland, which kwin
 starts on the first X client, on an X display whose sockets the session
 holds as Plasma's kwin_wayland_wrapper does (Orca 48 will not start
 without an X display), and the desktop portal, running before any program
-starts, as Plasma's own programs have started it by then. kwin 6.3 owns org.freedesktop.a11y.Manager there
-and tells Orca of every key itself; kwin 5.27 does not, and Orca 43 takes
-the keys from the programs' accessibility bridges.
+starts, as Plasma's own programs have started it by then. kwin 6.3 owns
+org.freedesktop.a11y.Manager there and tells Orca of every key itself;
+kwin 5.27 does not, and Orca 43 takes the keys from the programs'
+accessibility bridges.
 
 Use as a context manager:
 
