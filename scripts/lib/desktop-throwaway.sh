@@ -10,9 +10,11 @@ orca_packages=(
   python3-gi python3-xlib python3-pil gir1.2-atspi-2.0 locales fonts-noto-cjk git
   gir1.2-gtk-3.0
 )
-# GNOME with a Japanese input method, PipeWire and the portals.
+# GNOME with a Japanese input method, PipeWire and the portals, and
+# GStreamer's PipeWire source for frames of the screen cast.
 gnome_packages=(gnome-shell ibus ibus-anthy pipewire wireplumber
-                xdg-desktop-portal xdg-desktop-portal-gnome)
+                xdg-desktop-portal xdg-desktop-portal-gnome
+                gstreamer1.0-pipewire gstreamer1.0-plugins-base gir1.2-gstreamer-1.0)
 # KDE Plasma's compositor: kwin nests in Xvfb and takes its input there
 # through XTEST (harness.x_server's tools); Breeze draws its title bars.
 # Fcitx5 with Anthy for Japanese (Mozc's server will not run as root).

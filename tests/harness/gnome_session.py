@@ -19,14 +19,15 @@ event has passed it by: so the session moves the pointer once at its start,
 off where windows go, and waits until its own Xwayland, a client of the
 shell like any program, has the seat's pointer.
 
-The screen is read through GNOME Shell's own screenshot service, which
-answers only the screenshot tools it knows by their bus names: the session
-holds one of those names (org.gnome.Screenshot, gnome-screenshot's) on its
-private bus from before the shell starts. A new window is found on a shot
-by what it changed of the empty desktop taken before it.
+The screen is read from that same screen-cast stream, a frame at will
+(harness/screen_cast.py), as a remote desktop client sees it: GNOME Shell's
+own screenshot service answers only GNOME's tools, and on the shell of
+Debian testing not even a caller holding their bus names. A new window is
+found on a shot by what it changed of the empty desktop taken before it.
 
-Only the Python standard library, python3-gi's Gio, python3-pil, GNOME
-Shell and Debian's dbus, pipewire and wireplumber.
+Only the Python standard library, python3-gi's Gio and Gst, GStreamer's
+base plugins and pipewiresrc, python3-pil, GNOME Shell and Debian's dbus,
+pipewire and wireplumber.
 """
 
 import glob
@@ -39,6 +40,7 @@ import sys
 from harness.image import Geometry, Image
 from harness.processes import Programs, start_reporting, stop_process
 from harness.resources import Resources
+from harness.screen_cast import MonitorStream, missing_packages
 from harness.seat import strokes
 from harness.session_bus import missing_gio
 from harness.waiting import DEFAULT_TIMEOUT, Timeout, log_tail, output_path, testimony, wait_until
@@ -81,8 +83,8 @@ PLAIN_DESKTOP = (
     ("org.gnome.desktop.notifications", "show-banners", "false"),
 )
 
-# The name of a screenshot tool that GNOME Shell's screenshot service answers.
-SCREENSHOT_TOOL = "org.gnome.Screenshot"
+# RecordMonitor's cursor-mode: the pointer left out of the frames.
+CURSOR_HIDDEN = 0
 
 # The names of the X input devices of Xwayland's X server, one a line; the
 # pointer of a Wayland seat is there once the seat has one (xwayland-pointer:N).
@@ -115,7 +117,7 @@ def keysym(name):
 
 def missing_tools():
     missing = [tool for tool in PROGRAMS if shutil.which(tool) is None]
-    return missing + missing_gio()
+    return missing + missing_gio() + missing_packages()
 
 
 class GnomeSession(Resources):
@@ -136,6 +138,8 @@ class GnomeSession(Resources):
         self._shell = None
         self._bus = None
         self._session = self._stream = None
+        # The frames of the monitor, once the stream has its PipeWire node.
+        self._frames = None
         # The key presses sent so far, by keysym name, modifiers included.
         self.presses = []
 
@@ -262,7 +266,7 @@ class GnomeSession(Resources):
     def _describe(self):
         """The shell's log, and once its screenshots can be had, the monitor."""
         text = f"its log ({self.log_path}):\n{log_tail(self.log_path)}"
-        if self._stream is not None:
+        if self._frames is not None:
             path = output_path("gnome", ".png")
             try:
                 self.screenshot().write_png(path)
@@ -298,20 +302,14 @@ class GnomeSession(Resources):
                           f"{interface}.{method}{testimony()}") from error
 
     def _connect(self):
-        """The session's connection to its session bus, holding the
-        screenshot tool's name before the shell watches for it."""
+        """The session's connection to its session bus."""
         import gi
         gi.require_version("Gio", "2.0")
-        from gi.repository import Gio, GLib
+        from gi.repository import Gio
         self._bus = Gio.DBusConnection.new_for_address_sync(
             self.session_address, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT |
             Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
         self._at_exit(self._bus.close_sync, None)
-        # DBUS_NAME_FLAG_DO_NOT_QUEUE; 1: now its primary owner.
-        reply = self._call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-                           "RequestName", GLib.Variant("(su)", (SCREENSHOT_TOOL, 4)), "(u)")
-        if reply.unpack()[0] != 1:
-            raise RuntimeError(f"the session bus gave {SCREENSHOT_TOOL} to another")
 
     def _owned(self, name):
         from gi.repository import GLib
@@ -337,9 +335,26 @@ class GnomeSession(Resources):
                           "(o)").unpack()[0]
         # "": the primary monitor, the one virtual monitor here.
         self._stream = self._call(sc, cast, f"{sc}.Session", "RecordMonitor",
-                                  GLib.Variant("(sa{sv})", ("", {})), "(o)").unpack()[0]
-        self._call(rd, self._session, f"{rd}.Session", "Start")
-        self._at_exit(self._stop_remote_desktop)
+                                  GLib.Variant("(sa{sv})", ("", {"cursor-mode": GLib.Variant(
+                                      "u", CURSOR_HIDDEN)})), "(o)").unpack()[0]
+        # The stream's PipeWire node is told once, in a signal, at the start.
+        nodes = []
+        subscription = self._bus.signal_subscribe(
+            sc, f"{sc}.Stream", "PipeWireStreamAdded", self._stream, None, 0,
+            lambda *args: nodes.append(args[5].unpack()[0]))
+        try:
+            self._call(rd, self._session, f"{rd}.Session", "Start")
+            self._at_exit(self._stop_remote_desktop)
+            context = GLib.MainContext.default()
+
+            def told():
+                while context.iteration(False):
+                    pass
+                return nodes and nodes[0]
+            node = wait_until(told, "mutter to give the screen cast a PipeWire node")
+        finally:
+            self._bus.signal_unsubscribe(subscription)
+        self._frames = MonitorStream(os.path.join(self.runtime_dir, "pipewire-0"), node)
         self._give_the_seat_its_pointer()
         self._leave_overview()
 
@@ -424,16 +439,7 @@ class GnomeSession(Resources):
 
     def screenshot(self):
         """The monitor as the shell paints it next, the pointer left out."""
-        from gi.repository import GLib
-        path = os.path.join(self.runtime_dir, "screenshot.png")
-        shell = "org.gnome.Shell.Screenshot"
-        taken, _ = self._call(shell, "/org/gnome/Shell/Screenshot", shell, "Screenshot",
-                              GLib.Variant("(bbs)", (False, False, path)), "(bs)").unpack()
-        if not taken:
-            raise RuntimeError("GNOME Shell took no screenshot")
-        from PIL import Image as Picture
-        with Picture.open(path) as picture:
-            return Image(picture)
+        return Image(self._frames.frame())
 
     def windows_bounds(self, empty):
         """The Geometry of what the monitor shows now that differs from the
