@@ -269,7 +269,8 @@ class GnomeSession(Resources):
         if self._frames is not None:
             path = output_path("gnome", ".png")
             try:
-                self.screenshot().write_png(path)
+                # A frame comes in tens of milliseconds, or not at all.
+                self.screenshot(DEFAULT_TIMEOUT / 6).write_png(path)
                 text += f"\nscreenshot: {path}"
             except Exception as error:  # a shell that has gone takes none
                 text += f"\nno screenshot: {error}"
@@ -437,9 +438,9 @@ class GnomeSession(Resources):
 
     # The screen
 
-    def screenshot(self):
+    def screenshot(self, timeout=DEFAULT_TIMEOUT):
         """The monitor as the shell paints it next, the pointer left out."""
-        return Image(self._frames.frame())
+        return Image(self._frames.frame(timeout))
 
     def windows_bounds(self, empty):
         """The Geometry of what the monitor shows now that differs from the

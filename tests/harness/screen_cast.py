@@ -14,7 +14,7 @@ Only python3-gi's Gst (gir1.2-gstreamer-1.0), GStreamer's base plugins
 
 import socket
 
-from harness.waiting import DEFAULT_TIMEOUT, Timeout, testimony
+from harness.waiting import DEFAULT_TIMEOUT, Timeout
 
 # The GStreamer elements a frame passes through, and their packages.
 ELEMENTS = {"pipewiresrc": "gstreamer1.0-pipewire", "videoconvert": "gstreamer1.0-plugins-base",
@@ -64,9 +64,10 @@ class MonitorStream:
                 sample = pipeline.get_by_name("frames").emit("try-pull-sample",
                                                             int(timeout * Gst.SECOND))
                 if sample is None:
+                    # Without the witnesses' testimony: a session's witness
+                    # shows the screen, and would ask for a frame in turn.
                     raise Timeout(f"timed out after {timeout:g} s waiting for a frame of "
-                                  f"PipeWire node {self.node}{self._errors(pipeline, Gst)}"
-                                  f"{testimony()}")
+                                  f"PipeWire node {self.node}{self._errors(pipeline, Gst)}")
                 shape = sample.get_caps().get_structure(0)
                 width, height = shape.get_value("width"), shape.get_value("height")
                 buffer = sample.get_buffer()
