@@ -225,6 +225,15 @@ class GnomeSession(Resources):
         return address
 
     def _start_pipewire(self):
+        # WirePlumber 0.4 (Debian 12) ends at once where its Bluetooth monitor
+        # finds no logind (a system without systemd), and then nothing links
+        # a screen cast's consumer to mutter's stream. No Bluetooth here;
+        # 0.5 reads no Lua and starts without logind.
+        fragments = os.path.join(self.base_env()["XDG_CONFIG_HOME"], "wireplumber",
+                                 "bluetooth.lua.d")
+        os.makedirs(fragments)
+        with open(os.path.join(fragments, "60-no-bluetooth.lua"), "w") as fragment:
+            fragment.write("bluez_monitor.enabled = false\n")
         with open(os.path.join(self.runtime_dir, "pipewire.log"), "wb") as log:
             self._programs.start(["pipewire"], self.base_env(), log)
         wait_until(lambda: os.path.exists(os.path.join(self.runtime_dir, "pipewire-0")),
