@@ -6,7 +6,7 @@ Usage: tst_window_gnome.py DENTAKU DENTAKU-REPLAY [TEST...]
 
 A headless GNOME Shell (harness/gnome_session.py) runs the calculator as
 the shell starts any program: no Qt platform named, so Qt takes Wayland.
-The window is found on a screenshot of the monitor; clicks and keys go in
+The window is found on a frame of the monitor's screen cast; clicks and keys go in
 through mutter's RemoteDesktop API, as a remote seat sends them; the window
 is read over AT-SPI, as a screen reader reads it.
 
@@ -25,13 +25,10 @@ is read over AT-SPI, as a screen reader reads it.
   which goes through IBus, and the keys behind it act as on that X server.
 
 Exits 77 (skipped) when GNOME Shell, PipeWire, Xvfb or python3-gi is
-missing, and on Debian testing (forky) while its GNOME Shell refuses the
-harness its screenshot service: the window cannot be found there. Anywhere
-else a refusal is a failure.
+missing.
 """
 
 import os
-import platform
 import random
 import sys
 import tempfile
@@ -281,16 +278,6 @@ class GnomeWindowTest(tst_input_order.InputOrderTest):
             listener.deregister("object:state-changed:focused")
 
 
-# Debian testing's GNOME Shell answers the harness's screenshots with
-# "AccessDenied: Screenshot is not allowed"; Debian 12's and 13's take them.
-REFUSING_RELEASE = "forky"
-
-
-def screenshots_refused_on_testing(error):
-    release = platform.freedesktop_os_release().get("VERSION_CODENAME")
-    return release == REFUSING_RELEASE and "Screenshot is not allowed" in str(error)
-
-
 def main():
     if len(sys.argv) < 3:
         print(__doc__, file=sys.stderr)
@@ -306,14 +293,7 @@ def main():
     with tempfile.TemporaryFile() as log, GnomeSession(settings=PLAIN_DESKTOP) as gnome, \
             XServer() as x:
         GnomeWindowTest.gnome, GnomeWindowTest.x, GnomeWindowTest.log = gnome, x, log
-        try:
-            GnomeWindowTest.empty = gnome.screenshot()
-        except Exception as error:
-            if not screenshots_refused_on_testing(error):
-                raise
-            print(f"skipped: the GNOME Shell of Debian testing ({REFUSING_RELEASE}) refuses "
-                  f"the harness its screenshots: {error}", file=sys.stderr)
-            return 77
+        GnomeWindowTest.empty = gnome.screenshot()
         atspi_client.connect(SessionBuses(gnome))
         return tst_input_order.run_and_show(sys.argv[3:], log)
 
