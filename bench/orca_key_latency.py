@@ -23,7 +23,9 @@ on the desktop's accessibility bus is given the control's text-changed event
 one accessibility bus). Every desktop has the same two programs in turn: the
 calculator, and as the yardstick of what the desktop itself costs, a plain
 Qt line edit (bench/minimal_window, built with the benchmarks): the same key
-into Qt's own QLineEdit, through the same compositor, Qt bridge and Orca.
+into Qt's own QLineEdit, through the same compositor, Qt bridge and Orca, and
+the input method that the calculator takes there (on GNOME, IBus answering
+each key before the next).
 
 Prints, for each desktop, program and Orca's state, the median, the 10th
 and 90th percentiles and the largest in milliseconds; then each median's
@@ -93,6 +95,9 @@ class X11:
     """Orca's private X11 desktop."""
 
     name = "X11"
+    # What the line edit is given beyond the calculator: nothing, as it
+    # chooses no input method of its own here.
+    line_edit_env = {}
 
     def __init__(self, stack):
         self.orca = stack.enter_context(orca_desktop.OrcaDesktop("C.UTF-8"))
@@ -100,8 +105,8 @@ class X11:
         stack.callback(self.keyboard.close)
         self.label = f"X11 (Xvfb, openbox), Orca {version(orca_desktop.orca_version())}"
 
-    def start(self, args, log):
-        return self.orca.start(args, log)
+    def start(self, args, log, **extra):
+        return self.orca.start(args, log, **extra)
 
     def listener_env(self):
         return self.orca.env()
@@ -117,8 +122,10 @@ class OnWayland:
     """A Wayland session with Orca (`orca`, an orca_wayland.OrcaOnWayland):
     the programs start in it, and the listener joins its accessibility bus."""
 
-    def start(self, args, log):
-        return self.orca.start(args, log)
+    line_edit_env = {}
+
+    def start(self, args, log, **extra):
+        return self.orca.start(args, log, **extra)
 
     def listener_env(self):
         return self.orca.client_env()
@@ -131,6 +138,11 @@ class Gnome(OnWayland):
     """A headless GNOME Shell on Wayland with Orca."""
 
     name = "GNOME"
+    # On mutter the calculator talks to IBus itself, waiting for its answer
+    # to each key (ui/platform/ibus_on_mutter.cpp): that round trip is the
+    # input method's, which a Qt program under it pays too. measure() checks
+    # that both programs loaded the same input method.
+    line_edit_env = {"QT_IM_MODULE": "ibus", "IBUS_ENABLE_SYNC_MODE": "1"}
 
     def __init__(self, stack):
         from harness.orca_gnome import OrcaOnGnome
@@ -174,14 +186,15 @@ def version(numbers):
 class Running:
     """One program on one desktop, its text control focused and heard."""
 
-    def __init__(self, desktop, executable, log):
+    def __init__(self, desktop, executable, log, **extra):
         self.desktop = desktop
-        self.process = desktop.start([executable], log)
+        self.process = desktop.start([executable], log, **extra)
         try:
             self.listener = Listener(desktop.listener_env(), self.process.pid)
             wait_until(lambda: self.listener.ask("focused") == 1,
                        f"the text control of {os.path.basename(executable)} focused "
                        f"on {desktop.name}")
+            self.input_method = input_method(self.process.pid)
         except BaseException:
             self.close()
             raise
@@ -208,12 +221,27 @@ class Running:
         self.desktop.orca.stop(self.process)
 
 
+def input_method(pid):
+    """The input method plugin that the Qt program `pid` loaded ("ibus",
+    "compose", ...), or "the platform's own" where it loaded none."""
+    with open(f"/proc/{pid}/maps", encoding="utf-8") as maps:
+        plugins = sorted({os.path.basename(line.split()[-1]) for line in maps
+                          if "/platforminputcontexts/" in line})
+    names = [name.removeprefix("lib").removesuffix("platforminputcontextplugin.so")
+             for name in plugins]
+    return ", ".join(names) or "the platform's own"
+
+
 def measure(desktops, programs, trials, log):
     """{(desktop name, program, mode): [(seconds, utterances)]}: the
     programs in turn, BLOCK trials at a time, so that a machine whose load
     changes meanwhile weighs on both alike; each trial on every desktop in
-    turn, the first desktop changing each time."""
+    turn, the first desktop changing each time. The line edit runs under
+    the input method that the calculator takes on each desktop (its
+    line_edit_env), or the desktop's cost would not be the calculator's:
+    where the two loaded different ones, it stops."""
     figures = {}
+    methods = {}
     done = 0
     while done < trials:
         block = min(BLOCK, trials - done)
@@ -221,7 +249,14 @@ def measure(desktops, programs, trials, log):
             running = []
             try:
                 for desktop in desktops:
-                    running.append(Running(desktop, executable, log))
+                    extra = desktop.line_edit_env if program == "line edit" else {}
+                    each = Running(desktop, executable, log, **extra)
+                    running.append(each)
+                    methods.setdefault(desktop.name, {})[program] = each.input_method
+                    if len(set(methods[desktop.name].values())) > 1:
+                        raise SystemExit(f"on {desktop.name} the programs loaded different "
+                                         f"input methods: {methods[desktop.name]}: the line "
+                                         "edit's environment there is not the calculator's choice")
                 for trial in range(done, done + block):
                     turn = running[trial % len(running):] + running[:trial % len(running)]
                     for each in turn:
@@ -232,6 +267,8 @@ def measure(desktops, programs, trials, log):
                 for each in running:
                     each.close()
         done += block
+    for desktop in desktops:
+        desktop.input_method = methods[desktop.name]["calculator"]
     return figures
 
 
@@ -263,7 +300,8 @@ def report(desktops, programs, figures):
     """Prints the figures; returns whether the verdict holds."""
     names = [program for program, _ in programs]
     for desktop in desktops:
-        print(f"{desktop.name}: {desktop.label}")
+        print(f"{desktop.name}: {desktop.label}; input method of both programs: "
+              f"{desktop.input_method}")
     print()
     print(f"{'':8} {'program':10} {'Orca':9} {'median':>8} {'10 %':>8} {'90 %':>8} "
           f"{'largest':>8}  presses  utterances each")
@@ -304,12 +342,17 @@ def report(desktops, programs, figures):
                   f"own cost {line_here - line_x11:+.1f} ms); excess "
                   f"{excess(samples, desktop.name, reference):+.1f} ms ({low:+.1f} to "
                   f"{high:+.1f}), allowed {allowed:+.1f} ms: {'holds' if ok else 'FAILS'}")
-    if len(desktops) == 1:
-        print()
+    # Not part of the verdict: Qt's bridge in the line edit asks the
+    # accessibility registry about every key, and the calculator only where
+    # a screen reader listens for keys, so the calculator may be the faster,
+    # by what that question costs on each desktop.
+    print()
+    print("The calculator against the line edit on the same desktop, medians:")
+    for desktop in desktops:
         for mode, _ in MODES:
-            calc, line = (medians[(reference, p, mode)] for p in ("calculator", "line edit"))
-            print(f"{mode}: calculator {calc:.1f} ms against the line edit's {line:.1f} ms: "
-                  f"ratio {calc / line:.2f}")
+            calc, line = (medians[(desktop.name, p, mode)] for p in ("calculator", "line edit"))
+            print(f"  {desktop.name}, {mode}: calculator {calc:.1f} ms against the line "
+                  f"edit's {line:.1f} ms: {calc - line:+.1f} ms, ratio {calc / line:.2f}")
     return holds
 
 

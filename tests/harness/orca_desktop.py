@@ -140,9 +140,10 @@ class OrcaDesktop(Resources):
                    SPEECHD_ADDRESS="unix_socket:" + self._speechd_socket())
         return env
 
-    def start(self, args, log):
-        """Starts a program on the desktop; a failed wait shows its output."""
-        process = self._programs.start(args, self.env(), log)
+    def start(self, args, log, **extra):
+        """Starts a program on the desktop, with `extra` in its environment;
+        a failed wait shows its output."""
+        process = self._programs.start(args, {**self.env(), **extra}, log)
         name = os.path.basename(args[0])
 
         def describe():
