@@ -174,7 +174,12 @@ class GnomeSession(Resources):
                    XDG_DATA_HOME=os.path.join(self.home, ".local", "share"),
                    XDG_CACHE_HOME=os.path.join(self.home, ".cache"),
                    XDG_SESSION_TYPE="wayland", XDG_CURRENT_DESKTOP="GNOME",
-                   XDG_SESSION_DESKTOP="gnome", LC_ALL="C.UTF-8")
+                   XDG_SESSION_DESKTOP="gnome", LC_ALL="C.UTF-8",
+                   # The input method engines that the shell's IBus starts and
+                   # that are written in Python (Anthy's) run on the Python
+                   # that has Debian's modules, the one the harness runs on,
+                   # not on another that the caller's PATH names first.
+                   PATH=os.pathsep.join([os.path.dirname(sys.executable), env.get("PATH", "")]))
         if self.system_address:
             env["DBUS_SYSTEM_BUS_ADDRESS"] = self.system_address
         if self.session_address:
