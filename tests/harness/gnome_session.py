@@ -66,11 +66,15 @@ SHELL_STARTED = "GNOME Shell started at "
 # mutter's note of the X display it gave Xwayland.
 XWAYLAND_DISPLAY = re.compile(r"Using public X11 display (:\d+)")
 
-# No screen lock: without a display manager GNOME Shell cannot lock, and
-# says so in a notification that comes at a moment of its own, which Orca
-# reads and which takes its focus from the window under test.
+# No screen lock: without a display manager GNOME Shell cannot lock.
 NO_SCREEN_LOCK = (("org.gnome.desktop.screensaver", "lock-enabled", "false"),
                   ("org.gnome.desktop.lockdown", "disable-lock-screen", "true"))
+# The file by which GNOME Shell (in its data folder) knows that it told this
+# user once that it cannot lock the screen. Without it the shell says so in
+# a notification when its start-up is complete, whatever the settings say,
+# at a moment of its own: on a busy machine after Orca came, which read it
+# and took its focus from the window under test.
+LOCK_WARNING_SHOWN = os.path.join("gnome-shell", "lock-warning-shown")
 
 # A desktop of one colour behind the windows, and windows that come and go
 # without an animation: settings for a session whose shots are compared.
@@ -151,6 +155,9 @@ class GnomeSession(Resources):
         self.home = os.path.join(self.runtime_dir, "home")
         os.mkdir(self.home)
         self.log_path = os.path.join(self.runtime_dir, "gnome-shell.log")
+        warned = os.path.join(self.base_env()["XDG_DATA_HOME"], LOCK_WARNING_SHOWN)
+        os.makedirs(os.path.dirname(warned))
+        open(warned, "w").close()
         self._at_exit(self._programs.stop_all)
         self.system_address = self._start_bus("system", SYSTEM_BUS_CONFIG)
         self.session_address = self._start_bus("session", None)
