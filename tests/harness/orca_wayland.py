@@ -11,6 +11,7 @@ import os
 import re
 
 from harness.orca_desktop import ESPEAK_MODULE, ORCA, OrcaDesktop, missing_process_table
+from harness.waiting import DEFAULT_TIMEOUT
 
 # Orca's note of each key event it is given, press or release: "...EVENT:
 # 'Tab'" up to Orca 48, "...EVENT:'Tab' (23)" from 51.
@@ -45,10 +46,56 @@ class OrcaOnWayland(OrcaDesktop):
         self.before_orca()
         self._start_speech_dispatcher()
         self._start_orca()
+        self._wait_for_the_answers_to_orca()
 
     def before_orca(self):
         """What the desktop does as the user turns the screen reader on,
         before it starts Orca."""
+
+    def _wait_for_the_answers_to_orca(self):
+        """Returns once every program on the accessibility bus has sent what
+        it sends in answer to Orca's listeners: GNOME Shell answers the
+        first screen reader's with the states of its widgets, its calendar's
+        day "selected" among them, which Orca takes for the focus. Where
+        that came after a program's window had come, Orca went from the
+        window to the day and back, and announced the window twice. Orca
+        registers its listeners before it greets the user, and the registry
+        tells each program before it answers Orca; a call to each program
+        over the bus is answered after what the bus brought it before, and
+        whatever a program sent before that answer reaches Orca before
+        anything of a program started later."""
+        from gi.repository import Gio, GLib
+        session = Gio.DBusConnection.new_for_address_sync(
+            self.session.env()["DBUS_SESSION_BUS_ADDRESS"],
+            Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT |
+            Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
+        try:
+            address = session.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus",
+                                        "GetAddress", None, GLib.VariantType("(s)"), 0,
+                                        int(DEFAULT_TIMEOUT * 1000), None).unpack()[0]
+        finally:
+            session.close_sync(None)
+        bus = Gio.DBusConnection.new_for_address_sync(
+            address, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT |
+            Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
+        try:
+            programs = bus.call_sync("org.a11y.atspi.Registry", "/org/a11y/atspi/accessible/root",
+                                     "org.a11y.atspi.Accessible", "GetChildren", None,
+                                     GLib.VariantType("(a(so))"), 0,
+                                     int(DEFAULT_TIMEOUT * 1000), None).unpack()[0]
+            for name, path in programs:
+                try:
+                    bus.call_sync(name, path, "org.freedesktop.DBus.Properties", "Get",
+                                  GLib.Variant("(ss)", ("org.a11y.atspi.Accessible", "ChildCount")),
+                                  GLib.VariantType("(v)"), 0, int(DEFAULT_TIMEOUT * 1000), None)
+                except GLib.Error as error:
+                    # A program that ended before or while it was asked sends
+                    # Orca nothing more.
+                    if not any(error.matches(Gio.dbus_error_quark(), code)
+                               for code in (Gio.DBusError.SERVICE_UNKNOWN, Gio.DBusError.NO_REPLY)):
+                        raise
+        finally:
+            bus.close_sync(None)
 
     def env(self):
         env = self.session.env()
