@@ -2,11 +2,19 @@
 the screen reader's setting on in dconf as GNOME's settings make it
 (orca_wayland.py says how Orca runs there)."""
 
+import re
+
 from harness import orca_wayland
 from harness.gnome_session import GnomeSession
 from harness.gnome_session import missing_tools as missing_session_tools
+from harness.orca_desktop import orca_version
+from harness.waiting import DEFAULT_TIMEOUT, wait_until
 
 SCREEN_READER_ON = ("org.gnome.desktop.a11y.applications", "screen-reader-enabled", "true")
+
+# Orca's note, once a minute from its start, that it forgot the objects it
+# had found dead (Orca 48 on; "...cache. Reason: ..." is another clearing).
+FORGOT_THE_DEAD = re.compile(r" - AXObject: Clearing local cache\.$", re.MULTILINE)
 
 
 def missing_tools():
@@ -15,10 +23,34 @@ def missing_tools():
 
 class OrcaOnGnome(orca_wayland.OrcaOnWayland):
     """Orca on a GNOME session of its own, with `settings` (schema, key,
-    value) in dconf beside the screen reader's."""
+    value) in dconf beside the screen reader's. `heeds_objects`: the test
+    needs Orca to speak of the programs' objects, not only to be told of
+    the keys."""
 
-    def __init__(self, locale, settings=()):
+    def __init__(self, locale, settings=(), heeds_objects=True):
         super().__init__(locale, GnomeSession(settings=(SCREEN_READER_ON,) + tuple(settings)))
+        self.heeds_objects = heeds_objects
+
+    def _set_up(self):
+        super()._set_up()
+        if self.heeds_objects and orca_version() >= (48,):
+            self._wait_for_orca_to_forget_the_shells_dead()
+
+    def _wait_for_orca_to_forget_the_shells_dead(self):
+        """Orca 48 keeps the objects it found dead by their address for up
+        to a minute, and an object it meets later at the same address is
+        taken for dead too: its events are dropped. 20 s after its start
+        GNOME Shell runs the deferred work of its hidden overview, which
+        rebuilds the grid of programs, some seventy objects gone at once;
+        a calculator object that Orca met first in the minute after was
+        taken for dead ("15" after "=", the "+" key unsaid: 5 runs of 24
+        on Debian 13 with other sessions busy beside it). The test begins
+        once Orca has forgotten them, at its first periodic clearing, a
+        minute after its start."""
+        def forgot():
+            with open(self.log_path, encoding="utf-8", errors="replace") as log:
+                return FORGOT_THE_DEAD.search(log.read())
+        wait_until(forgot, "Orca to forget the objects it found dead", 2 * DEFAULT_TIMEOUT)
 
     @property
     def gnome(self):

@@ -69,6 +69,9 @@ class GnomeOrcaTest(orca_on_wayland.WaylandOrcaTest):
         48 tells Orca of each key twice: as it comes, and again as IBus
         gives it back. Fails once mutter no longer does, and the workaround
         in ibus_on_mutter.h may go."""
+        # Only Orca's count of the keys: no need to wait for Orca to
+        # forget the objects it found dead.
+        self.Desktop = functools.partial(OrcaOnGnome, heeds_objects=False)
         self.burst_heard_without_the_workarounds(2, "this mutter does not tell Orca of the keys itself")
 
     def test_number_through_the_input_method(self):
