@@ -21,7 +21,7 @@ import sys
 
 import orca_on_wayland
 from harness.orca_gnome import OrcaOnGnome, missing_tools
-from harness.waiting import DEFAULT_TIMEOUT, wait_until
+from harness.waiting import DEFAULT_TIMEOUT, wait_until, witness
 
 # GNOME's one input source Anthy, through IBus, composing in hiragana (its
 # own default is Latin).
@@ -57,12 +57,15 @@ class GnomeOrcaTest(orca_on_wayland.WaylandOrcaTest):
         uncomposed, and Return committed nothing (1 run of 12 on a busy
         machine)."""
         env = self.desktop.client_env()
+        said = []
 
         def anthy_engaged():
             done = subprocess.run(["ibus", "engine"], env=env, capture_output=True, text=True,
                                   timeout=DEFAULT_TIMEOUT)
+            said[:] = [(done.stdout + done.stderr).strip()]
             return done.stdout.strip() == ANTHY_ENGINE
-        wait_until(anthy_engaged, f"GNOME Shell to give IBus its engine {ANTHY_ENGINE}")
+        with witness("IBus", lambda: f"`ibus engine` said: {said}"):
+            wait_until(anthy_engaged, f"GNOME Shell to give IBus its engine {ANTHY_ENGINE}")
 
     def test_fault_without_the_workaround(self):
         """With Qt's own Wayland input method (the workaround off), mutter
