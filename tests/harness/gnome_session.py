@@ -69,6 +69,17 @@ XWAYLAND_DISPLAY = re.compile(r"Using public X11 display (:\d+)")
 # No screen lock: without a display manager GNOME Shell cannot lock.
 NO_SCREEN_LOCK = (("org.gnome.desktop.screensaver", "lock-enabled", "false"),
                   ("org.gnome.desktop.lockdown", "disable-lock-screen", "true"))
+# No picture behind the windows. Without a systemd user session, GNOME Shell
+# 43 starts ibus-daemon itself, forking with a child set-up function in
+# JavaScript; a child forked while another of the shell's threads held
+# GLib's type lock waited for it for ever (its stack: g_spawn_async, gjs,
+# g_type_get_qdata, g_rw_lock_reader_lock), and the shell for the child:
+# nothing moved, RemoteDesktop's CreateSession went unanswered (2 of some
+# 50 runs of the Orca test on a busy machine). Both times the shell stood
+# still just as its start-up loads the desktop's picture in a thread of its
+# own (Debian's default, which it then cannot read); with none to load,
+# that thread is not there. GNOME 48 forks through the shell's own C function.
+NO_PICTURE = (("org.gnome.desktop.background", "picture-options", "none"),)
 # The file by which GNOME Shell (in its data folder) knows that it told this
 # user once that it cannot lock the screen. Without it the shell says so in
 # a notification when its start-up is complete, whatever the settings say,
@@ -133,7 +144,7 @@ class GnomeSession(Resources):
         super().__init__()
         self.width, self.height = width, height
         # (schema, key, value) set in dconf before the shell starts.
-        self.settings = NO_SCREEN_LOCK + tuple(settings)
+        self.settings = NO_SCREEN_LOCK + NO_PICTURE + tuple(settings)
         self.runtime_dir = self.home = None
         self.system_address = self.session_address = None
         self.wayland_display = self.x_display = self.x_authority = None
