@@ -30,6 +30,7 @@ base plugins and pipewiresrc, python3-pil, GNOME Shell and Debian's dbus,
 pipewire and wireplumber.
 """
 
+import functools
 import glob
 import os
 import re
@@ -78,8 +79,23 @@ NO_SCREEN_LOCK = (("org.gnome.desktop.screensaver", "lock-enabled", "false"),
 # 50 runs of the Orca test on a busy machine). Both times the shell stood
 # still just as its start-up loads the desktop's picture in a thread of its
 # own (Debian's default, which it then cannot read); with none to load,
-# that thread is not there. GNOME 48 forks through the shell's own C function.
+# that thread is not there. GNOME 48 forks through the shell's own C function,
+# and keeps its picture: there the picture's absence changes the timing of
+# the shell's start-up, and IBus was left without an engine more often.
 NO_PICTURE = (("org.gnome.desktop.background", "picture-options", "none"),)
+# The first GNOME Shell known to fork ibus-daemon in C.
+FORKS_IN_C = (48,)
+
+
+@functools.lru_cache(maxsize=None)
+def shell_version():
+    """GNOME Shell's release as a tuple of numbers, (43, 9) for 43.9."""
+    done = subprocess.run(["gnome-shell", "--version"], capture_output=True, text=True,
+                          timeout=DEFAULT_TIMEOUT)
+    found = re.search(r"\d+(?:\.\d+)*", done.stdout)
+    if found is None:
+        raise RuntimeError(f"no version in gnome-shell --version: {done.stdout!r}")
+    return tuple(int(n) for n in found.group(0).split("."))
 # The file by which GNOME Shell (in its data folder) knows that it told this
 # user once that it cannot lock the screen. Without it the shell says so in
 # a notification when its start-up is complete, whatever the settings say,
@@ -144,7 +160,9 @@ class GnomeSession(Resources):
         super().__init__()
         self.width, self.height = width, height
         # (schema, key, value) set in dconf before the shell starts.
-        self.settings = NO_SCREEN_LOCK + NO_PICTURE + tuple(settings)
+        self.settings = NO_SCREEN_LOCK + tuple(settings)
+        if shell_version() < FORKS_IN_C:
+            self.settings = NO_PICTURE + self.settings
         self.runtime_dir = self.home = None
         self.system_address = self.session_address = None
         self.wayland_display = self.x_display = self.x_authority = None
