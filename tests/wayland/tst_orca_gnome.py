@@ -10,7 +10,9 @@ PATH-TO-MINIMAL-WINDOW: bench/minimal_window.cpp built, the plain Qt line
 edit set beside the calculator's display under IBus with Anthy.
 
 Exits 77 (skipped) when GNOME Shell, PipeWire, Orca or python3-gi is
-missing.
+missing, and on GNOME Shell 50 and later unless DENTAKU_ANY_GNOME=1 (as
+tst_window_gnome.py: the calculator's first key is lost there now and
+then; scripts/test-desktop-orca sets it).
 """
 
 import functools
@@ -20,6 +22,7 @@ import subprocess
 import sys
 
 import orca_on_wayland
+from harness.gnome_session import FIRST_KEY_LOST_FROM, shell_version
 from harness.orca_gnome import OrcaOnGnome, missing_tools
 from harness.waiting import DEFAULT_TIMEOUT, wait_until, witness
 
@@ -91,5 +94,17 @@ class GnomeOrcaTest(orca_on_wayland.WaylandOrcaTest):
             functools.partial(OrcaOnGnome, settings=ANTHY_IN_HIRAGANA), "１２")
 
 
+def missing_here():
+    """What the test lacks here: a tool, or a GNOME Shell that keeps the
+    calculator's first key (see tst_window_gnome.py's usage)."""
+    missing = missing_tools()
+    if not missing and shell_version() >= FIRST_KEY_LOST_FROM and \
+            os.environ.get("DENTAKU_ANY_GNOME") != "1":
+        missing.append(f"a GNOME Shell before {FIRST_KEY_LOST_FROM[0]}, which keeps the first "
+                       f"key (this {'.'.join(map(str, shell_version()))} loses it now and then; "
+                       "DENTAKU_ANY_GNOME=1 runs it)")
+    return missing
+
+
 if __name__ == "__main__":
-    sys.exit(orca_on_wayland.main(GnomeOrcaTest, __doc__, missing_tools))
+    sys.exit(orca_on_wayland.main(GnomeOrcaTest, __doc__, missing_here))

@@ -35,8 +35,6 @@ the session before the calculator started avoided it. Cause not yet found.
 
 import os
 import random
-import re
-import subprocess
 import sys
 import tempfile
 
@@ -48,12 +46,13 @@ import tst_window  # noqa: E402
 from harness import atspi_client, x_server  # noqa: E402
 from harness.atspi_client import AccessibleCalculator, descendants, pump  # noqa: E402
 from harness.form1_layout import WINDOW  # noqa: E402
-from harness.gnome_session import PLAIN_DESKTOP, GnomeSession  # noqa: E402
+from harness.gnome_session import (FIRST_KEY_LOST_FROM, PLAIN_DESKTOP, GnomeSession,  # noqa: E402
+                                   shell_version)
 from harness.gnome_session import missing_tools as missing_session_tools  # noqa: E402
 from harness.input_scripts import GOLDEN, click_points, headless_steps, line_input  # noqa: E402
 from harness.input_scripts import script_events  # noqa: E402
 from harness.replay_runs import first_difference, golden_cases, play  # noqa: E402
-from harness.waiting import DEFAULT_TIMEOUT, output_path, Timeout, wait_until  # noqa: E402
+from harness.waiting import output_path, Timeout, wait_until  # noqa: E402
 from harness.x_server import XServer  # noqa: E402
 
 TIMEOUT = tst_input_order.TIMEOUT
@@ -285,10 +284,6 @@ class GnomeWindowTest(tst_input_order.InputOrderTest):
             listener.deregister("object:state-changed:focused")
 
 
-# The first GNOME Shell that lost the calculator's first key (see the usage).
-FIRST_KEY_LOST_FROM = 50
-
-
 def main():
     if len(sys.argv) < 3:
         print(__doc__, file=sys.stderr)
@@ -298,14 +293,10 @@ def main():
     if missing:
         print(f"skipped: missing {', '.join(missing)}", file=sys.stderr)
         return 77
-    shell = subprocess.run(["gnome-shell", "--version"], capture_output=True, text=True,
-                           timeout=DEFAULT_TIMEOUT).stdout
-    release = re.search(r"(\d+)\.", shell)
-    if release and int(release.group(1)) >= FIRST_KEY_LOST_FROM and \
-            os.environ.get("DENTAKU_ANY_GNOME") != "1":
-        print(f"skipped: {shell.strip()} loses the first key sent to the calculator now and "
-              "then (see the usage), not yet mended; DENTAKU_ANY_GNOME=1 runs it",
-              file=sys.stderr)
+    if shell_version() >= FIRST_KEY_LOST_FROM and os.environ.get("DENTAKU_ANY_GNOME") != "1":
+        print(f"skipped: GNOME Shell {'.'.join(map(str, shell_version()))} loses the first key "
+              "sent to the calculator now and then (see the usage), not yet mended; "
+              "DENTAKU_ANY_GNOME=1 runs it", file=sys.stderr)
         return 77
     lines = script_events(tst_input_order.SEED)
     GnomeWindowTest.lines = lines
