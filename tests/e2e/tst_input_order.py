@@ -85,7 +85,7 @@ def keyboard_burst(actions, origin):
             burst += ["key", "--delay", "0", what]
         else:
             x, y = points[what]
-            burst += ["mousemove", str(origin.x + x), str(origin.y + y), "click", "1"]
+            burst += ["mousemove", str(origin.x + x), str(origin.y + y), "click", "--delay", "0", "1"]
     return burst
 
 

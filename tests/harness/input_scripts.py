@@ -110,7 +110,7 @@ def xdotool_args(line, origin, points):
     for kind, what in line_input(line):
         if kind == "click":
             x, y = points[what]
-            args += ["mousemove", str(origin.x + x), str(origin.y + y), "click", "1"]
+            args += ["mousemove", str(origin.x + x), str(origin.y + y), "click", "--delay", "0", "1"]
         else:
             args += ["key", "--delay", "0", *(KEYSYMS.get(key, key) for key in what)]
     return args
