@@ -1,0 +1,68 @@
+#!/usr/bin/env python3
+"""The real calculator on KDE Plasma's Wayland session, worked with real
+input and compared with what the same input gives on X11 (the checks of
+window_on_wayland.py).
+
+Usage: tst_window_plasma.py DENTAKU DENTAKU-REPLAY [TEST...]
+
+kwin_wayland nested in a private Xvfb, with its Xwayland and the session's
+buses (harness/plasma_session.py), runs the calculator as Plasma starts any
+program. Clicks and keys go in through XTEST into the nesting Xvfb, which
+kwin takes as its seat, each line's input in one burst as on X11; the
+window is found on the Xvfb's own picture of kwin's output, against the
+empty output.
+
+Exits 77 (skipped) when kwin_wayland, Xwayland, Xvfb or python3-gi is
+missing.
+"""
+
+import sys
+
+import window_on_wayland
+from harness.image import Geometry
+from harness.plasma_session import PlasmaSession, missing_tools
+
+SIZE = window_on_wayland.SIZE
+
+
+class PlasmaWindowTest(window_on_wayland.WaylandWindowTest):
+    """The calculator on kwin's output; its origin is in the nesting Xvfb's
+    screen, where XTEST sends the input."""
+    name = "plasma"
+
+    @classmethod
+    def bus_address(cls):
+        return cls.session.bus.address
+
+    def output(self):
+        """The Geometry of kwin's output window on the Xvfb's screen."""
+        _, geometry = self.session.output("the calculator's window on kwin's output")
+        return geometry
+
+    def locate(self, timeout):
+        left, top, _, _ = self.session.wait_for_window_box(
+            lambda box: tuple(box[2:]) == SIZE, "the calculator's window on kwin's output",
+            timeout)
+        output = self.output()
+        return Geometry(output.x + left, output.y + top, *SIZE)
+
+    def screen(self):
+        return self.session.capture()
+
+    def window_picture(self, calculator):
+        output, origin = self.output(), calculator.origin
+        return self.screen().crop(Geometry(origin.x - output.x, origin.y - output.y,
+                                           origin.width, origin.height))
+
+    # The seat: XTEST into the nesting Xvfb, as tst_input_order sends it to
+    # its own X server (InputOrderTest's input_of).
+
+    def actions_input(self, actions, calculator):
+        return window_on_wayland.tst_input_order.keyboard_burst(actions, calculator.origin)
+
+    def send(self, burst):
+        self.session.x.run("xdotool", *burst, timeout=window_on_wayland.TIMEOUT)
+
+
+if __name__ == "__main__":
+    sys.exit(window_on_wayland.main(PlasmaWindowTest, __doc__, missing_tools, PlasmaSession))
