@@ -29,6 +29,10 @@ class PlasmaWindowTest(window_on_wayland.WaylandWindowTest):
     """The calculator on kwin's output; its origin is in the nesting Xvfb's
     screen, where XTEST sends the input."""
     name = "plasma"
+    # Qt's KDE theme takes Breeze where it is installed (Plasma 6 brings it),
+    # which draws the keys' outlines a pixel inside their edges, rounded, and
+    # the display without one: the layout is read in Fusion, as elsewhere.
+    LAYOUT_ENV = {"QT_STYLE_OVERRIDE": "Fusion"}
 
     @classmethod
     def bus_address(cls):

@@ -70,6 +70,9 @@ class WaylandWindowTest(tst_input_order.InputOrderTest):
     desktop in the files a failure leaves."""
     name = None
     session = x = None
+    # What the calculator's environment needs for the layout check: a style
+    # that draws each control's outline on the control's edges (Fusion's).
+    LAYOUT_ENV = {}
 
     # What each desktop says
 
@@ -102,9 +105,12 @@ class WaylandWindowTest(tst_input_order.InputOrderTest):
 
     # The seat, for InputOrderTest's play()
 
-    def start_calculator(self):
+    def start_calculator(self, **extra):
+        """The calculator on the desktop, `extra` in its environment, once it
+        has the keyboard."""
         env = self.session.env()
-        env.update(QT_WAYLAND_DISABLE_WINDOWDECORATION="1", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+        env.update(QT_WAYLAND_DISABLE_WINDOWDECORATION="1", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
+                   **extra)
 
         def locate(_env, timeout):
             return None, self.locate(timeout)
@@ -156,7 +162,7 @@ class WaylandWindowTest(tst_input_order.InputOrderTest):
         self.skipTest("the X11 desktop's case, with IBus of its own")
 
     def test_controls_drawn_at_their_layout_rectangles(self):
-        calculator = self.start_calculator()
+        calculator = self.start_calculator(**self.LAYOUT_ENV)
         faults = []
 
         def laid_out():
