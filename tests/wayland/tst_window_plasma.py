@@ -9,8 +9,8 @@ kwin_wayland nested in a private Xvfb, with its Xwayland and the session's
 buses (harness/plasma_session.py), runs the calculator as Plasma starts any
 program. Clicks and keys go in through XTEST into the nesting Xvfb, which
 kwin takes as its seat, each line's input in one burst as on X11; the
-window is found on the Xvfb's own picture of kwin's output, against the
-empty output.
+window is found on the Xvfb's own picture of kwin's output, where it
+differs from the desktop behind it.
 
 Exits 77 (skipped) when kwin_wayland, Xwayland, Xvfb or python3-gi is
 missing.
@@ -21,6 +21,7 @@ import sys
 import window_on_wayland
 from harness.image import Geometry
 from harness.plasma_session import PlasmaSession, missing_tools
+from harness.waiting import wait_until
 
 SIZE = window_on_wayland.SIZE
 
@@ -29,6 +30,7 @@ class PlasmaWindowTest(window_on_wayland.WaylandWindowTest):
     """The calculator on kwin's output; its origin is in the nesting Xvfb's
     screen, where XTEST sends the input."""
     name = "plasma"
+    background = None
     # Qt's KDE theme takes Breeze where it is installed (Plasma 6 brings it),
     # which draws the keys' outlines a pixel inside their edges, rounded, and
     # the display without one: the layout is read in Fusion, as elsewhere.
@@ -43,10 +45,32 @@ class PlasmaWindowTest(window_on_wayland.WaylandWindowTest):
         _, geometry = self.session.output("the calculator's window on kwin's output")
         return geometry
 
+    @classmethod
+    def entered(cls):
+        # The desktop behind the windows: the empty output's commonest
+        # colour (kwin's black). Not the empty output itself: kwin 6.7 paints
+        # a large picture of a pointer on an output with no window, gone
+        # once a window shows, and the place it left would differ from it.
+        _, cls.background = max(cls.session.empty_output.picture.convert("RGB").getcolors(
+            1 << 24))
+
     def locate(self, timeout):
-        left, top, _, _ = self.session.wait_for_window_box(
-            lambda box: tuple(box[2:]) == SIZE, "the calculator's window on kwin's output",
-            timeout)
+        """The bounds of what is not the desktop on kwin's output, once they
+        are the window's size: the calculator is the one window there."""
+        from PIL import Image as Picture
+        from PIL import ImageChops
+        self.session.park_pointer()
+
+        def found():
+            picture = self.screen().picture.convert("RGB")
+            plain = Picture.new("RGB", picture.size, self.background)
+            bounds = ImageChops.difference(picture, plain).getbbox()
+            if bounds is None:
+                return None
+            left, top, right, bottom = bounds
+            return (left, top) if (right - left, bottom - top) == SIZE else None
+        left, top = wait_until(found, "the calculator's window on kwin's output", timeout,
+                               interval=0.1)
         output = self.output()
         return Geometry(output.x + left, output.y + top, *SIZE)
 
