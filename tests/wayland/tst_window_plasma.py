@@ -13,14 +13,20 @@ window is found on the Xvfb's own picture of kwin's output, where it
 differs from the desktop behind it.
 
 Exits 77 (skipped) when kwin_wayland, Xwayland, Xvfb or python3-gi is
-missing.
+missing. The focus moves are skipped on kwin 6.4 and later unless
+DENTAKU_ANY_KWIN=1 (scripts/test-desktop-orca sets it): on Debian testing
+(kwin 6.7, Qt 6.11) a key sent right after a click was taken before the
+click ("AC" clicked, then Right: the focus went from "AC" to "7", and "AC"
+never acted), though kwin sent the button before the key; cause not yet
+found. kwin 5.27 and 6.3 (Debian 12, 13) take them in order.
 """
 
+import os
 import sys
 
 import window_on_wayland
 from harness.image import Geometry
-from harness.plasma_session import PlasmaSession, missing_tools
+from harness.plasma_session import PlasmaSession, kwin_version, missing_tools
 from harness.waiting import wait_until
 
 SIZE = window_on_wayland.SIZE
@@ -81,6 +87,14 @@ class PlasmaWindowTest(window_on_wayland.WaylandWindowTest):
         output, origin = self.output(), calculator.origin
         return self.screen().crop(Geometry(origin.x - output.x, origin.y - output.y,
                                            origin.width, origin.height))
+
+    def test_focus_moves_as_on_x11(self):
+        version = kwin_version()
+        if version >= (6, 4) and os.environ.get("DENTAKU_ANY_KWIN") != "1":
+            self.skipTest(f"kwin {'.'.join(map(str, version))}: a key sent right after a click "
+                          "is taken before the click there (see the usage), not yet mended; "
+                          "DENTAKU_ANY_KWIN=1 runs it")
+        super().test_focus_moves_as_on_x11()
 
     # The seat: XTEST into the nesting Xvfb, as tst_input_order sends it to
     # its own X server (InputOrderTest's input_of).
