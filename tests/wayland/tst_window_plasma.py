@@ -17,8 +17,12 @@ missing. The focus moves are skipped on kwin 6.4 and later unless
 DENTAKU_ANY_KWIN=1 (scripts/test-desktop-orca sets it): on Debian testing
 (kwin 6.7, Qt 6.11) a key sent right after a click was taken before the
 click ("AC" clicked, then Right: the focus went from "AC" to "7", and "AC"
-never acted), though kwin sent the button before the key; cause not yet
-found. kwin 5.27 and 6.3 (Debian 12, 13) take them in order.
+never acted), though kwin sent the button's release before the key. A
+plain Qt program does the same (a button whose click gives a line edit the
+focus, clicked, then Tab: the focus goes on from the button; with 0.3 s
+between them, from the line edit), so the fault is Qt 6.11's on Wayland,
+not yet worked around. kwin 5.27 and 6.3 (Debian 12, 13; Qt 6.4, 6.8) take
+them in order.
 """
 
 import os
@@ -92,8 +96,8 @@ class PlasmaWindowTest(window_on_wayland.WaylandWindowTest):
         version = kwin_version()
         if version >= (6, 4) and os.environ.get("DENTAKU_ANY_KWIN") != "1":
             self.skipTest(f"kwin {'.'.join(map(str, version))}: a key sent right after a click "
-                          "is taken before the click there (see the usage), not yet mended; "
-                          "DENTAKU_ANY_KWIN=1 runs it")
+                          "is taken before the click there (Qt 6.11's, see the usage), not yet "
+                          "worked around; DENTAKU_ANY_KWIN=1 runs it")
         super().test_focus_moves_as_on_x11()
 
     # The seat: XTEST into the nesting Xvfb, as tst_input_order sends it to
