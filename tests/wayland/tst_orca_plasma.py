@@ -10,22 +10,15 @@ PATH-TO-MINIMAL-WINDOW: bench/minimal_window.cpp built, the plain Qt line
 edit set beside the calculator's display under Fcitx5 with Anthy.
 
 Exits 77 (skipped) when kwin_wayland, Xwayland, Orca or python3-gi is
-missing, and on kwin 6.4 and later unless DENTAKU_ANY_KWIN=1
-(scripts/test-desktop-orca sets it): on Debian testing (kwin 6.7, Orca 51,
-Qt 6.11) the calculator logs that it could not register with the desktop
-portal ("Connection already associated with an application ID"; without
-a portal installed, that none is there), and Fcitx5's commit is not
-spoken; not yet mended.
+missing.
 """
 
 import functools
-import os
 import sys
 
 import orca_on_wayland
 from harness import fcitx5
 from harness.orca_plasma import OrcaOnPlasma, missing_tools
-from harness.plasma_session import kwin_version
 
 
 class PlasmaOrcaTest(orca_on_wayland.WaylandOrcaTest):
@@ -50,21 +43,5 @@ class PlasmaOrcaTest(orca_on_wayland.WaylandOrcaTest):
             "12")
 
 
-def refusal():
-    """Why not to run here, or None: the faults on kwin 6.4 and later not yet
-    mended (see the usage)."""
-    if os.environ.get("DENTAKU_ANY_KWIN") == "1" or missing_tools():
-        return None
-    version = kwin_version()
-    if version >= (6, 4):
-        return (f"kwin {'.'.join(map(str, version))}: the calculator's log and Fcitx5's commit "
-                "under Orca are not yet mended there (see the usage); DENTAKU_ANY_KWIN=1 runs it")
-    return None
-
-
 if __name__ == "__main__":
-    reason = refusal()
-    if reason:
-        print(f"skipped: {reason}", file=sys.stderr)
-        sys.exit(77)
     sys.exit(orca_on_wayland.main(PlasmaOrcaTest, __doc__, missing_tools))

@@ -12,15 +12,12 @@ remote seat sends them, one call each, back to back; Qt takes GNOME's
 colours.
 
 Exits 77 (skipped) when GNOME Shell, PipeWire, Xvfb or python3-gi is
-missing, and on GNOME Shell 44 and later unless DENTAKU_ANY_GNOME=1
-(scripts/test-gnome sets it): on GNOME 48, with other sessions busy beside
-it, a click at machine speed on "÷" was lost in 5 of 16 runs, cause not yet
-found; GNOME 43 (Debian 12), as busy, lost none in 22.
+missing, and on Debian testing (forky) while its GNOME Shell refuses the
+harness its screenshot service: the window cannot be found there. Anywhere
+else a refusal is a failure.
 """
 
-import os
-import re
-import subprocess
+import platform
 import sys
 
 import window_on_wayland
@@ -37,7 +34,14 @@ class GnomeWindowTest(window_on_wayland.WaylandWindowTest):
 
     @classmethod
     def entered(cls):
-        cls.empty = cls.session.screenshot()
+        try:
+            cls.empty = cls.session.screenshot()
+        except Exception as error:
+            if not screenshots_refused_on_testing(error):
+                raise
+            return (f"the GNOME Shell of Debian testing ({REFUSING_RELEASE}) refuses the "
+                    f"harness its screenshots: {error}")
+        return None
 
     @classmethod
     def bus_address(cls):
@@ -46,6 +50,12 @@ class GnomeWindowTest(window_on_wayland.WaylandWindowTest):
     def locate(self, timeout):
         return self.session.new_window(self.empty, window_on_wayland.SIZE,
                                        "the calculator's window", timeout)
+
+    def windows_bounds(self):
+        return self.session.windows_bounds(self.empty)
+
+    def wait_for_empty_screen(self):
+        self.session.wait_for_empty_desktop(self.empty, window_on_wayland.TIMEOUT)
 
     def screen(self):
         return self.session.screenshot()
@@ -72,15 +82,16 @@ class GnomeWindowTest(window_on_wayland.WaylandWindowTest):
                 self.session.keys(*what)
 
 
-def refusal():
-    shell = subprocess.run(["gnome-shell", "--version"], capture_output=True, text=True).stdout
-    release = re.search(r"(\d+)\.", shell)
-    if release and int(release.group(1)) >= 44 and os.environ.get("DENTAKU_ANY_GNOME") != "1":
-        return (f"{shell.strip()} loses a click at machine speed now and then (see the "
-                "usage), not yet mended; DENTAKU_ANY_GNOME=1 runs it")
-    return None
+# Debian testing's GNOME Shell answers the harness's screenshots with
+# "AccessDenied: Screenshot is not allowed"; Debian 12's and 13's take them.
+REFUSING_RELEASE = "forky"
+
+
+def screenshots_refused_on_testing(error):
+    release = platform.freedesktop_os_release().get("VERSION_CODENAME")
+    return release == REFUSING_RELEASE and "Screenshot is not allowed" in str(error)
 
 
 if __name__ == "__main__":
     sys.exit(window_on_wayland.main(GnomeWindowTest, __doc__, missing_tools,
-                                    lambda: GnomeSession(settings=PLAIN_DESKTOP), refusal))
+                                    lambda: GnomeSession(settings=PLAIN_DESKTOP)))

@@ -63,26 +63,36 @@ class PlasmaWindowTest(window_on_wayland.WaylandWindowTest):
         # once a window shows, and the place it left would differ from it.
         _, cls.background = max(cls.session.empty_output.picture.convert("RGB").getcolors(
             1 << 24))
+        return None
 
-    def locate(self, timeout):
-        """The bounds of what is not the desktop on kwin's output, once they
-        are the window's size: the calculator is the one window there."""
+    def windows_bounds(self):
+        """The bounds of what is not the desktop's colour on kwin's output;
+        None where it shows no window (kwin 6.7's picture of a pointer is
+        that of the empty output)."""
         from PIL import Image as Picture
         from PIL import ImageChops
+        shot = self.screen()
+        if shot == self.session.empty_output:
+            return None
+        picture = shot.picture.convert("RGB")
+        plain = Picture.new("RGB", picture.size, self.background)
+        bounds = ImageChops.difference(picture, plain).getbbox()
+        if bounds is None:
+            return None
+        left, top, right, bottom = bounds
+        output = self.output()
+        return Geometry(output.x + left, output.y + top, right - left, bottom - top)
+
+    def locate(self, timeout):
+        """The windows' bounds, once they are of the calculator's size: it is
+        the one window there."""
         self.session.park_pointer()
 
         def found():
-            picture = self.screen().picture.convert("RGB")
-            plain = Picture.new("RGB", picture.size, self.background)
-            bounds = ImageChops.difference(picture, plain).getbbox()
-            if bounds is None:
-                return None
-            left, top, right, bottom = bounds
-            return (left, top) if (right - left, bottom - top) == SIZE else None
-        left, top = wait_until(found, "the calculator's window on kwin's output", timeout,
-                               interval=0.1)
-        output = self.output()
-        return Geometry(output.x + left, output.y + top, *SIZE)
+            box = self.windows_bounds()
+            return box if box is not None and (box.width, box.height) == SIZE else None
+        return wait_until(found, "the calculator's window on kwin's output", timeout,
+                          interval=0.1)
 
     def screen(self):
         return self.session.capture()

@@ -15,6 +15,8 @@ is on its screen.
   back on the key that was pressed, so that typing then goes nowhere.
 - Focus moves (Tab, Shift+Tab, arrows, space, clicks): the same burst moves
   the focus through the same keys as on a private X server beside it.
+- A digit typed into the display, then Tabs and space at once: the digit
+  (through IBus on GNOME) and the keys behind it act as on that X server.
 
 The calculator runs as the desktop starts any program: no Qt platform
 named, so Qt takes Wayland, and with no title bar of Qt's own, so that its
@@ -81,6 +83,18 @@ class WaylandWindowTest(tst_input_order.InputOrderTest):
         coordinates, once it is on the screen."""
         raise NotImplementedError
 
+    def windows_bounds(self):
+        """The Geometry, in the seat's coordinates, of all that the windows
+        cover on the screen now, or None where the desktop shows none."""
+        raise NotImplementedError
+
+    def wait_for_empty_screen(self):
+        """Once the screen shows no window: the window of a program that has
+        just ended stays on it a little while after it."""
+        wait_until(lambda: self.windows_bounds() is None,
+                   "the windows of the programs that ended to leave the screen", TIMEOUT,
+                   interval=0.05)
+
     def screen(self):
         """What the screen shows, as an Image."""
         raise NotImplementedError
@@ -101,7 +115,9 @@ class WaylandWindowTest(tst_input_order.InputOrderTest):
 
     @classmethod
     def entered(cls):
-        """Called once the desktop `session` has started, before the tests."""
+        """Called once the desktop `session` has started, before the tests;
+        a reason not to run them there, or None."""
+        return None
 
     # The seat, for InputOrderTest's play()
 
@@ -114,12 +130,19 @@ class WaylandWindowTest(tst_input_order.InputOrderTest):
 
         def locate(_env, timeout):
             return None, self.locate(timeout)
+        # The windows of the calculators and replays before it gone first: a
+        # leaving window of the same size was taken for the new one.
+        self.wait_for_empty_screen()
         calculator = AccessibleCalculator(self.session, env, self.executable, self.log, TIMEOUT,
                                           locate)
         self.addCleanup(calculator.close)
         # Keys reach it once the desktop has given it the keyboard.
         atspi_client.wait_for(lambda: self.frame_state(calculator, atspi_client.Atspi.StateType.ACTIVE),
                               "the calculator's window to be active", TIMEOUT)
+        # Every click lands where it is meant to only if the window found is
+        # the calculator's, where it stays.
+        self.assertEqual(self.windows_bounds(), calculator.origin,
+                         "the calculator's window where it was found")
         return calculator
 
     # Reading the window
@@ -228,6 +251,19 @@ class WaylandWindowTest(tst_input_order.InputOrderTest):
         got = self.focus_run(actions, expected)
         self.assertEqual(got, expected, f"keyboard script of seed {seed}: {actions}")
 
+    def test_typing_then_focus_moves_as_on_x11(self):
+        """A digit typed into the display and the focus moved on at once,
+        then a key pressed by space: the keys right behind the digit must
+        neither overtake it nor be lost (on GNOME the digit goes through
+        IBus: before IBus's keys were held in order and IBus was asked for
+        its synchronous mode, mutter 48 with Qt 6.8 lost the digit, or the
+        focus stopped on "+", "-" or "/", in most runs)."""
+        actions = [("key", "1")] + [("key", "Tab")] * 5 + [("key", "space"), LAST_MOVE]
+        expected = self.x11_reference().keyboard_run(actions)
+        self.assertGreater(len(expected[0]), 5, "focus moves seen on X11")
+        got = self.focus_run(actions, expected)
+        self.assertEqual(got, expected, f"keys {actions}")
+
     def x11_reference(self):
         """InputOrderTest's own run on the private X server."""
         reference = tst_input_order.InputOrderTest("test_machine_speed")
@@ -273,11 +309,12 @@ class WaylandWindowTest(tst_input_order.InputOrderTest):
             listener.deregister("object:state-changed:focused")
 
 
-def main(test, doc, missing_tools, session, refusal=lambda: None):
+def main(test, doc, missing_tools, session):
     """Runs the tests of `test` (a WaylandWindowTest) named on the command
     line, or all of them, in the desktop `session()` gives, entered once
     for all of them. Exits 77 (skipped) when `missing_tools()` names what
-    the desktop lacks, or `refusal()` gives a reason not to run here."""
+    the desktop lacks, or the desktop gives a reason not to run there
+    (`test.entered()`)."""
     if len(sys.argv) < 3:
         print(doc, file=sys.stderr)
         return 2
@@ -286,14 +323,13 @@ def main(test, doc, missing_tools, session, refusal=lambda: None):
     if missing:
         print(f"skipped: missing {', '.join(missing)}", file=sys.stderr)
         return 77
-    reason = refusal()
-    if reason:
-        print(f"skipped: {reason}", file=sys.stderr)
-        return 77
     test.lines = script_events(tst_input_order.SEED)
     test.steps = headless_steps(test.replay, test.lines)
     with tempfile.TemporaryFile() as log, session() as desktop, XServer() as x:
         test.session, test.x, test.log = desktop, x, log
-        test.entered()
+        reason = test.entered()
+        if reason:
+            print(f"skipped: {reason}", file=sys.stderr)
+            return 77
         atspi_client.connect(SessionBuses(test.bus_address()))
         return tst_input_order.run_and_show(sys.argv[3:], log)
