@@ -14,7 +14,8 @@ differs from the desktop behind it.
 
 Exits 77 (skipped) when kwin_wayland, Xwayland, Xvfb or python3-gi is
 missing. The focus moves are skipped on kwin 6.4 and later unless
-DENTAKU_ANY_KWIN=1 (scripts/test-desktop-orca sets it): on Debian testing
+DENTAKU_ANY_KWIN=1 (which scripts/test-desktop-orca leaves unset, so that
+its Orca test runs after it; set it by hand in a kept system): on Debian testing
 (kwin 6.7, Qt 6.11) a key sent right after a click was taken before the
 click ("AC" clicked, then Right: the focus went from "AC" to "7", and "AC"
 never acted), though kwin sent the button's release before the key. A
