@@ -8,6 +8,8 @@ class Geometry:
         self.x, self.y, self.width, self.height = x, y, width, height
 
     def __eq__(self, other):
+        if not isinstance(other, Geometry):
+            return NotImplemented  # None, where a window was looked for and none found
         return (self.x, self.y, self.width, self.height) == \
                (other.x, other.y, other.width, other.height)
 

@@ -84,6 +84,15 @@ class PlasmaWindowTest(window_on_wayland.WaylandWindowTest):
         output = self.output()
         return Geometry(output.x + left, output.y + top, right - left, bottom - top)
 
+    def check_placement(self, calculator):
+        # kwin 6.7 showed, just after the window had become active, an
+        # output without it, or with the last window of the same size that
+        # had left (3 runs of 10, after the golden scripts' replays): the
+        # window is waited for where it was found.
+        wait_until(lambda: self.windows_bounds() == calculator.origin,
+                   "the calculator's window where it was found", window_on_wayland.TIMEOUT,
+                   interval=0.05)
+
     def locate(self, timeout):
         """The windows' bounds, once they are of the calculator's size: it is
         the one window there."""

@@ -139,11 +139,14 @@ class WaylandWindowTest(tst_input_order.InputOrderTest):
         # Keys reach it once the desktop has given it the keyboard.
         atspi_client.wait_for(lambda: self.frame_state(calculator, atspi_client.Atspi.StateType.ACTIVE),
                               "the calculator's window to be active", TIMEOUT)
-        # Every click lands where it is meant to only if the window found is
-        # the calculator's, where it stays.
+        self.check_placement(calculator)
+        return calculator
+
+    def check_placement(self, calculator):
+        """Every click lands where it is meant to only if the window found is
+        the calculator's, where it stays."""
         self.assertEqual(self.windows_bounds(), calculator.origin,
                          "the calculator's window where it was found")
-        return calculator
 
     # Reading the window
 
