@@ -312,12 +312,12 @@ class WaylandWindowTest(tst_input_order.InputOrderTest):
             listener.deregister("object:state-changed:focused")
 
 
-def main(test, doc, missing_tools, session):
+def main(test, doc, missing_tools, session, refusal=lambda: None):
     """Runs the tests of `test` (a WaylandWindowTest) named on the command
     line, or all of them, in the desktop `session()` gives, entered once
     for all of them. Exits 77 (skipped) when `missing_tools()` names what
-    the desktop lacks, or the desktop gives a reason not to run there
-    (`test.entered()`)."""
+    the desktop lacks, or `refusal()` before the desktop starts or
+    `test.entered()` once it has gives a reason not to run there."""
     if len(sys.argv) < 3:
         print(doc, file=sys.stderr)
         return 2
@@ -325,6 +325,10 @@ def main(test, doc, missing_tools, session):
     missing = missing_tools() + x_server.missing_tools()
     if missing:
         print(f"skipped: missing {', '.join(missing)}", file=sys.stderr)
+        return 77
+    reason = refusal()
+    if reason:
+        print(f"skipped: {reason}", file=sys.stderr)
         return 77
     test.lines = script_events(tst_input_order.SEED)
     test.steps = headless_steps(test.replay, test.lines)
