@@ -21,15 +21,12 @@ the session before the calculator started avoided it. Cause not yet found.
 """
 
 import os
-import re
-import subprocess
 import sys
 
 import window_on_wayland
-from harness.gnome_session import PLAIN_DESKTOP, GnomeSession
+from harness.gnome_session import FIRST_KEY_LOST_FROM, PLAIN_DESKTOP, GnomeSession, shell_version
 from harness.gnome_session import missing_tools
 from harness.input_scripts import click_points, line_input
-from harness.waiting import DEFAULT_TIMEOUT
 
 
 class GnomeWindowTest(window_on_wayland.WaylandWindowTest):
@@ -82,18 +79,11 @@ class GnomeWindowTest(window_on_wayland.WaylandWindowTest):
                 self.session.keys(*what)
 
 
-# The first GNOME Shell that lost the calculator's first key (see the usage).
-FIRST_KEY_LOST_FROM = 50
-
-
 def refusal():
-    shell = subprocess.run(["gnome-shell", "--version"], capture_output=True, text=True,
-                           timeout=DEFAULT_TIMEOUT).stdout
-    release = re.search(r"(\d+)\.", shell)
-    if release and int(release.group(1)) >= FIRST_KEY_LOST_FROM and \
-            os.environ.get("DENTAKU_ANY_GNOME") != "1":
-        return (f"{shell.strip()} loses the first key sent to the calculator now and then (see "
-                "the usage), not yet mended; DENTAKU_ANY_GNOME=1 runs it")
+    if shell_version() >= FIRST_KEY_LOST_FROM and os.environ.get("DENTAKU_ANY_GNOME") != "1":
+        return (f"GNOME Shell {'.'.join(map(str, shell_version()))} loses the first key sent to "
+                "the calculator now and then (see the usage), not yet mended; "
+                "DENTAKU_ANY_GNOME=1 runs it")
     return None
 
 
