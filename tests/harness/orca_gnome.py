@@ -4,7 +4,7 @@ the screen reader's setting on in dconf as GNOME's settings make it
 
 import re
 
-from harness import orca_wayland
+from harness import orca_wayland, qt_input_method
 from harness.gnome_session import GnomeSession
 from harness.gnome_session import missing_tools as missing_session_tools
 from harness.orca_desktop import orca_version
@@ -26,6 +26,8 @@ class OrcaOnGnome(orca_wayland.OrcaOnWayland):
     value) in dconf beside the screen reader's. `heeds_objects`: the test
     needs Orca to speak of the programs' objects, not only to be told of
     the keys."""
+
+    qt_peer_env = qt_input_method.ON_MUTTER
 
     def __init__(self, locale, settings=(), heeds_objects=True):
         super().__init__(locale, GnomeSession(settings=(SCREEN_READER_ON,) + tuple(settings)))

@@ -32,6 +32,11 @@ class OrcaOnWayland(OrcaDesktop):
     `session` (a GnomeSession, a PlasmaSession) instead of a private X
     server. Its seat is `server` too, for the steps written for X."""
 
+    # What a plain Qt program set beside the calculator is given to take
+    # the input method the calculator takes there: nothing where it takes
+    # Qt's own choice.
+    qt_peer_env = {}
+
     def __init__(self, locale, session):
         super().__init__(locale)
         self._new_session = session

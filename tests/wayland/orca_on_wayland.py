@@ -23,6 +23,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(os.path.dirname(HERE), "e2e"))
 
 import tst_orca  # noqa: E402
+from harness import qt_input_method  # noqa: E402
 from harness.waiting import DEFAULT_TIMEOUT, log_tail, wait_until, witness  # noqa: E402
 
 DESKTOP_ENTRY = os.path.join(os.path.dirname(os.path.dirname(HERE)), "ui", "calculator",
@@ -147,8 +148,10 @@ class WaylandOrcaTest(tst_orca.OrcaTest):
         `desktop_of(locale)`: "12" composed on the display and committed
         with Return gives `committed` (the input method's digits, full or
         half width), spoken once more than Orca speaks the commit into a
-        plain Qt line edit: once, by the calculator's announcement, where
-        Orca says only the key (48 and before); twice where Orca itself
+        plain Qt line edit under the input method the calculator takes
+        there (the desktop's qt_peer_env; both must load the same): once,
+        by the calculator's announcement, where Orca says only the key (48
+        and before); twice where Orca itself
         presents what Return inserts into an edit that does not say it is
         single-line, which Qt's bridge never says of a line edit (51; a GTK
         entry says so, and Orca is quiet there). The same is done side by
@@ -162,16 +165,19 @@ class WaylandOrcaTest(tst_orca.OrcaTest):
         if self.minimal_window is None:
             self.skipTest("no plain Qt line edit (minimal_window) given")
         self.words, self.locale = tst_orca.WORDS["ja_JP.UTF-8"], "ja_JP.UTF-8"
-        peers = [("Form1", [self.executable]), (QT_PEER, [self.minimal_window]),
-                 (GTK_PEER, [sys.executable, os.path.join(HERE, "gtk_entry_window.py"),
-                             GTK_PEER])]
-        heard = {}
+        heard, methods = {}, {}
         with desktop_of(self.locale) as desktop:
             self.desktop = desktop
             self.wait_for_the_input_method()
-            for title, args in peers:
-                heard[title] = self.composed_and_committed(title, args)
+            peers = [("Form1", [self.executable], {}),
+                     (QT_PEER, [self.minimal_window], desktop.qt_peer_env),
+                     (GTK_PEER, [sys.executable, os.path.join(HERE, "gtk_entry_window.py"),
+                                 GTK_PEER], {})]
+            for title, args, extra in peers:
+                heard[title], methods[title] = self.composed_and_committed(title, args, extra)
         print(f"what Orca said: {heard}", file=sys.stderr, flush=True)
+        self.assertEqual(methods["Form1"], methods[QT_PEER],
+                         "the calculator and the plain Qt line edit took different input methods")
         by_orca = self.display_text_heard(heard[QT_PEER]["commit"], committed)
         self.assertEqual(self.display_text_heard(heard["Form1"]["commit"], committed), 1 + by_orca,
                          f"{heard['Form1']}; the plain Qt line edit's: {heard[QT_PEER]}")
@@ -186,23 +192,26 @@ class WaylandOrcaTest(tst_orca.OrcaTest):
         desktop sets it up at a moment of its own, keys typed before it
         does go in as they are."""
 
-    def composed_and_committed(self, title, args):
+    def composed_and_committed(self, title, args, extra):
         """What Orca said as "12" was composed in the window `title`'s edit
-        box and as Return committed it, the window's first words left out."""
+        box (its program started with `extra` in its environment) and as
+        Return committed it, the window's first words left out; and the
+        input method its program loaded."""
         log = tempfile.TemporaryFile()
         self.addCleanup(log.close)
         start = len(self.desktop.speech())
-        app = self.desktop.start(args, log)
+        app = self.desktop.start(args, log, **extra)
         try:
             self.until(start, lambda s: any(u.startswith(title) for u in s),
                        f"the window {title}")
+            method = qt_input_method.loaded(app.pid)
             self.quiet()
             start = len(self.desktop.speech())
             self.input_method_keys(lambda: self.desktop.session.type("12"), "2")
             composing = self.desktop.speech()[start:]
             start = len(self.desktop.speech())
             self.input_method_keys(lambda: self.desktop.session.keys("Return"), "Return")
-            return {"composing": composing, "commit": self.desktop.speech()[start:]}
+            return {"composing": composing, "commit": self.desktop.speech()[start:]}, method
         finally:
             self.desktop.stop(app)
 
