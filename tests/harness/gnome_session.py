@@ -128,6 +128,7 @@ from Xlib.ext import xinput
 print("\\n".join(d.name for d in Xlib.display.Display().xinput_query_device(xinput.AllDevices).devices))
 """
 SEAT_POINTER = "xwayland-pointer:"
+SEAT_KEYBOARD = "xwayland-keyboard:"
 
 # evdev's code of the left button, as NotifyPointerButton takes it.
 BTN_LEFT = 0x110
@@ -410,6 +411,7 @@ class GnomeSession(Resources):
             self._bus.signal_unsubscribe(subscription)
         self._frames = MonitorStream(os.path.join(self.runtime_dir, "pipewire-0"), node)
         self._give_the_seat_its_pointer()
+        self._give_the_seat_its_keyboard()
         self._leave_overview()
 
     def _give_the_seat_its_pointer(self):
@@ -418,15 +420,26 @@ class GnomeSession(Resources):
         reach the program (the first click on the first window of a session
         was lost: only its release came, on wl_pointer's enter)."""
         self.move(self.width - 1, self.height - 1)
-
-        def x_input_devices():
-            done = subprocess.run([sys.executable, "-c", X_INPUT_DEVICES], env=self.env(),
-                                  capture_output=True, text=True, timeout=DEFAULT_TIMEOUT)
-            if done.returncode != 0:
-                raise RuntimeError(f"no X input devices of {self.x_display}: {done.stderr}")
-            return done.stdout.split("\n")
-        wait_until(lambda: any(name.startswith(SEAT_POINTER) for name in x_input_devices()),
+        wait_until(lambda: self._x_input_device(SEAT_POINTER),
                    "the seat's pointer (Xwayland's xwayland-pointer device)")
+
+    def _give_the_seat_its_keyboard(self):
+        """Nor a keyboard until the first key (on GNOME 50 the shell starts
+        out of its overview, so no Escape gives it one): a running program's
+        wl_seat gains it only as that key comes, and the calculator lost the
+        key (a Return on a notice). A Shift tap types nothing."""
+        self.keys("Shift_L")
+        wait_until(lambda: self._x_input_device(SEAT_KEYBOARD),
+                   "the seat's keyboard (Xwayland's xwayland-keyboard device)")
+
+    def _x_input_device(self, prefix):
+        """Whether the session's Xwayland lists an input device whose name
+        begins with `prefix`."""
+        done = subprocess.run([sys.executable, "-c", X_INPUT_DEVICES], env=self.env(),
+                              capture_output=True, text=True, timeout=DEFAULT_TIMEOUT)
+        if done.returncode != 0:
+            raise RuntimeError(f"no X input devices of {self.x_display}: {done.stderr}")
+        return any(name.startswith(prefix) for name in done.stdout.split("\n"))
 
     def has_keyboard_monitor(self):
         """Whether mutter tells screen readers of the keys itself (GNOME 48;
