@@ -12,19 +12,18 @@ API, as a remote seat sends them, one call each, back to back; Qt takes
 GNOME's colours.
 
 Exits 77 (skipped) when GNOME Shell, PipeWire, Xvfb or python3-gi is
-missing, and on GNOME Shell 50 and later (Debian testing) unless
-DENTAKU_ANY_GNOME=1 (scripts/test-desktop-orca sets it): there the first
-key sent to the calculator, a Return on a notice opened by clicks, was lost
-in 3 or more of 9 whole runs (5 failed; in one the focus moves alone
-differed from X11's) and in most runs of that test alone; a key sent to
-the session before the calculator started avoided it. Cause not yet found.
+missing. On GNOME Shell 50 and later (Debian testing) the focus moves are
+skipped unless DENTAKU_ANY_GNOME=1 (scripts/test-desktop-orca sets it):
+there a click on a key right after keys focused the key and did not press
+it, now and then (3 of 8 runs, twice on AC after the first two keys).
+Cause not yet found.
 """
 
 import os
 import sys
 
 import window_on_wayland
-from harness.gnome_session import FIRST_KEY_LOST_FROM, PLAIN_DESKTOP, GnomeSession, shell_version
+from harness.gnome_session import PLAIN_DESKTOP, GnomeSession, shell_version
 from harness.gnome_session import missing_tools
 from harness.input_scripts import click_points, line_input
 
@@ -60,6 +59,13 @@ class GnomeWindowTest(window_on_wayland.WaylandWindowTest):
     def window_picture(self, calculator):
         return self.screen().crop(calculator.origin)
 
+    def test_focus_moves_as_on_x11(self):
+        if shell_version() >= CLICK_UNPRESSED_FROM and os.environ.get("DENTAKU_ANY_GNOME") != "1":
+            self.skipTest(f"GNOME Shell {'.'.join(map(str, shell_version()))} now and then "
+                          "leaves a click after keys unpressed (see the usage), not yet "
+                          "mended; DENTAKU_ANY_GNOME=1 runs it")
+        super().test_focus_moves_as_on_x11()
+
     # The seat: one RemoteDesktop call for each click and key.
 
     def input_of(self, line, calculator):
@@ -79,14 +85,10 @@ class GnomeWindowTest(window_on_wayland.WaylandWindowTest):
                 self.session.keys(*what)
 
 
-def refusal():
-    if shell_version() >= FIRST_KEY_LOST_FROM and os.environ.get("DENTAKU_ANY_GNOME") != "1":
-        return (f"GNOME Shell {'.'.join(map(str, shell_version()))} loses the first key sent to "
-                "the calculator now and then (see the usage), not yet mended; "
-                "DENTAKU_ANY_GNOME=1 runs it")
-    return None
+# The first GNOME Shell that left a click after keys unpressed (see the usage).
+CLICK_UNPRESSED_FROM = (50,)
 
 
 if __name__ == "__main__":
     sys.exit(window_on_wayland.main(GnomeWindowTest, __doc__, missing_tools,
-                                    lambda: GnomeSession(settings=PLAIN_DESKTOP), refusal))
+                                    lambda: GnomeSession(settings=PLAIN_DESKTOP)))
