@@ -52,7 +52,7 @@ import Xlib.XK
 from Xlib.ext import xtest
 
 # The test harness, through the link beside this script.
-from harness import orca_desktop
+from harness import orca_desktop, qt_input_method
 from harness.atspi_listener import Listener
 from harness.waiting import wait_until
 
@@ -138,11 +138,10 @@ class Gnome(OnWayland):
     """A headless GNOME Shell on Wayland with Orca."""
 
     name = "GNOME"
-    # On mutter the calculator talks to IBus itself, waiting for its answer
-    # to each key (ui/platform/ibus_on_mutter.cpp): that round trip is the
-    # input method's, which a Qt program under it pays too. measure() checks
-    # that both programs loaded the same input method.
-    line_edit_env = {"QT_IM_MODULE": "ibus", "IBUS_ENABLE_SYNC_MODE": "1"}
+    # The IBus round trip of each key is the input method's, which a Qt
+    # program under it pays too. measure() checks that both programs loaded
+    # the same input method.
+    line_edit_env = qt_input_method.ON_MUTTER
 
     def __init__(self, stack):
         from harness.orca_gnome import OrcaOnGnome
@@ -194,7 +193,7 @@ class Running:
             wait_until(lambda: self.listener.ask("focused") == 1,
                        f"the text control of {os.path.basename(executable)} focused "
                        f"on {desktop.name}")
-            self.input_method = input_method(self.process.pid)
+            self.input_method = qt_input_method.loaded(self.process.pid)
         except BaseException:
             self.close()
             raise
@@ -219,17 +218,6 @@ class Running:
         if getattr(self, "listener", None) is not None:
             self.listener.close()
         self.desktop.orca.stop(self.process)
-
-
-def input_method(pid):
-    """The input method plugin that the Qt program `pid` loaded ("ibus",
-    "compose", ...), or "the platform's own" where it loaded none."""
-    with open(f"/proc/{pid}/maps", encoding="utf-8") as maps:
-        plugins = sorted({os.path.basename(line.split()[-1]) for line in maps
-                          if "/platforminputcontexts/" in line})
-    names = [name.removeprefix("lib").removesuffix("platforminputcontextplugin.so")
-             for name in plugins]
-    return ", ".join(names) or "the platform's own"
 
 
 def measure(desktops, programs, trials, log):
