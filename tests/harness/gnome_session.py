@@ -85,9 +85,6 @@ NO_SCREEN_LOCK = (("org.gnome.desktop.screensaver", "lock-enabled", "false"),
 NO_PICTURE = (("org.gnome.desktop.background", "picture-options", "none"),)
 # The first GNOME Shell known to fork ibus-daemon in C.
 FORKS_IN_C = (48,)
-# The first GNOME Shell that lost the calculator's first key now and then
-# (tst_window_gnome.py's usage says how).
-FIRST_KEY_LOST_FROM = (50,)
 
 
 @functools.lru_cache(maxsize=None)
