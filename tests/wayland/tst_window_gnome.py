@@ -15,7 +15,8 @@ Exits 77 (skipped) when GNOME Shell, PipeWire, Xvfb or python3-gi is
 missing. On GNOME Shell 50 and later (Debian testing) the focus moves are
 skipped unless DENTAKU_ANY_GNOME=1 (scripts/test-desktop-orca sets it):
 there a click on a key right after keys focused the key and did not press
-it, now and then (3 of 12 runs, twice on AC after the first two keys).
+it, now and then (4 of 13 runs: twice on AC after the first two keys,
+twice on "-").
 Cause not yet found.
 """
 
