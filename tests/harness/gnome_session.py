@@ -407,6 +407,7 @@ class GnomeSession(Resources):
         finally:
             self._bus.signal_unsubscribe(subscription)
         self._frames = MonitorStream(os.path.join(self.runtime_dir, "pipewire-0"), node)
+        self._at_exit(self._frames.close)
         self._give_the_seat_its_pointer()
         self._give_the_seat_its_keyboard()
         self._leave_overview()

@@ -1,12 +1,15 @@
 """A picture of a monitor from a compositor's PipeWire screen-cast stream,
 taken at will: GStreamer's pipewiresrc (gstreamer1.0-pipewire) joins the
-stream's node for one frame and leaves again.
+stream's node once and stays, keeping the newest frame.
 
-A stream sends a frame only when the compositor paints, but mutter paints
-the whole monitor anew each time a consumer joins a monitor's stream (it
-queues a redraw as it enables the stream), so the first frame after joining
-shows the monitor as it is then, whatever changed or did not before. The
-frame comes as raw pixels in shared memory (no GPU here), converted to RGB.
+A stream sends a frame only when the compositor paints. mutter paints the
+whole monitor as a consumer joins, and then sends each change as it paints
+it, so the newest frame is the monitor as last painted. A consumer that
+joined anew for each picture went without any frame now and then (once in
+some twenty GNOME 48 window tests), most likely as it joined just after
+the last one had left, while the stream still counted as in use: no
+repaint came, and a monitor that did not change sent nothing. The frames come as raw
+pixels in shared memory (no GPU here), converted to RGB.
 
 Only python3-gi's Gst (gir1.2-gstreamer-1.0), GStreamer's base plugins
 (appsink, videoconvert), gstreamer1.0-pipewire and python3-pil.
@@ -42,46 +45,63 @@ def missing_packages():
 
 class MonitorStream:
     """The frames of PipeWire node `node` on the PipeWire daemon whose
-    socket is `socket_path` (not necessarily this process's own daemon)."""
+    socket is `socket_path` (not necessarily this process's own daemon),
+    from the first picture asked for until close()."""
 
     def __init__(self, socket_path, node):
         self.socket_path, self.node = socket_path, node
+        self._daemon = self._pipeline = self._newest = None
 
     def frame(self, timeout=DEFAULT_TIMEOUT):
-        """A PIL picture (RGB) of the monitor painted after this call."""
+        """A PIL picture (RGB) of the monitor as last painted."""
         Gst = _gst()
         from PIL import Image as Picture
-        with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as daemon:
-            daemon.connect(self.socket_path)
-            # always-copy: the frame is copied out and the buffer given back
-            # at once, so the compositor never waits on this consumer.
-            pipeline = Gst.parse_launch(
-                f"pipewiresrc fd={daemon.fileno()} path={self.node} always-copy=true "
-                "do-timestamp=false ! videoconvert ! video/x-raw,format=RGBx ! "
-                "appsink name=frames sync=false max-buffers=1")
-            try:
-                pipeline.set_state(Gst.State.PLAYING)
-                sample = pipeline.get_by_name("frames").emit("try-pull-sample",
-                                                            int(timeout * Gst.SECOND))
-                if sample is None:
-                    # Without the witnesses' testimony: a session's witness
-                    # shows the screen, and would ask for a frame in turn.
-                    raise Timeout(f"timed out after {timeout:g} s waiting for a frame of "
-                                  f"PipeWire node {self.node}{self._errors(pipeline, Gst)}")
-                shape = sample.get_caps().get_structure(0)
-                width, height = shape.get_value("width"), shape.get_value("height")
-                buffer = sample.get_buffer()
-                mapped, info = buffer.map(Gst.MapFlags.READ)
-                if not mapped:
-                    raise RuntimeError(f"the frame of PipeWire node {self.node} cannot be read")
-                try:
-                    # RGBx rows: 4 bytes a pixel, no padding at this width.
-                    return Picture.frombuffer("RGBX", (width, height), bytes(info.data),
-                                              "raw", "RGBX", 0, 1).convert("RGB")
-                finally:
-                    buffer.unmap(info)
-            finally:
-                pipeline.set_state(Gst.State.NULL)
+        if self._pipeline is None:
+            self._join(Gst)
+        frames = self._pipeline.get_by_name("frames")
+        # The queue keeps only the newest frame; the one before it is kept
+        # here, for a monitor that has not changed since.
+        sample = frames.emit("try-pull-sample", 0 if self._newest else int(timeout * Gst.SECOND))
+        if sample is not None:
+            self._newest = sample
+        if self._newest is None:
+            # Without the witnesses' testimony: a session's witness shows the
+            # screen, and would ask for a frame in turn.
+            raise Timeout(f"timed out after {timeout:g} s waiting for the first frame of "
+                          f"PipeWire node {self.node}{self._errors(self._pipeline, Gst)}")
+        shape = self._newest.get_caps().get_structure(0)
+        width, height = shape.get_value("width"), shape.get_value("height")
+        buffer = self._newest.get_buffer()
+        mapped, info = buffer.map(Gst.MapFlags.READ)
+        if not mapped:
+            raise RuntimeError(f"the frame of PipeWire node {self.node} cannot be read")
+        try:
+            # RGBx rows: 4 bytes a pixel, no padding at this width.
+            return Picture.frombuffer("RGBX", (width, height), bytes(info.data),
+                                      "raw", "RGBX", 0, 1).convert("RGB")
+        finally:
+            buffer.unmap(info)
+
+    def close(self):
+        """Leaves the stream."""
+        if self._pipeline is not None:
+            self._pipeline.set_state(_gst().State.NULL)
+            self._pipeline = self._newest = None
+        if self._daemon is not None:
+            self._daemon.close()
+            self._daemon = None
+
+    def _join(self, Gst):
+        self._daemon = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        self._daemon.connect(self.socket_path)
+        # always-copy: each frame is copied out and the buffer given back at
+        # once, so the compositor never waits on this consumer; the newest
+        # frame only is queued, the older ones dropped.
+        self._pipeline = Gst.parse_launch(
+            f"pipewiresrc fd={self._daemon.fileno()} path={self.node} always-copy=true "
+            "do-timestamp=false ! videoconvert ! video/x-raw,format=RGBx ! "
+            "appsink name=frames sync=false max-buffers=1 drop=true")
+        self._pipeline.set_state(Gst.State.PLAYING)
 
     @staticmethod
     def _errors(pipeline, Gst):
