@@ -17,11 +17,12 @@ overtaken by a later click, nor lost. The slow run takes the script's
 first events; --long takes all of it there too (some ten minutes). A burst
 of focus moves (Tab, arrows), presses by space and clicks must move the
 focus the same way with the slow stand-in as with nobody listening.
-Digits typed at machine speed through IBus (Qt's IBus input method, which
-hands back each key IBus does not take straight from IBus's answer) reach
-the display in order with the slow stand-in; with the workaround off, a
-key handed back while an earlier one waits for its answer overtakes it
-(skipped where IBus is not installed).
+Digits typed at machine speed through IBus, alone and with clicks on keys
+right after them, reach the calculator in order with the slow stand-in;
+with the workarounds off (Qt's IBus input method then hands back each key
+IBus does not take straight from IBus's answer), a key handed back while
+an earlier one waits for its answer overtakes it (skipped where IBus is
+not installed).
 --orca plays the script on the real Orca's desktop instead (orca_desktop.py),
 Orca listening for every key; not part of the test suite.
 """
@@ -60,6 +61,10 @@ KEYBOARD_ACTIONS = 30
 # Typed through IBus in one burst: as many digits as the display holds, no
 # two neighbours the same.
 IBUS_DIGITS = "1234567890123"
+# Replay scripts played in one burst, their typing through IBus: the digits
+# alone, and digits with a click on a key right after them, which must not
+# overtake the last digit typed.
+IBUS_SCRIPTS = ([f"type {IBUS_DIGITS}"], ["type 12", "+", "type 3", "="])
 
 
 def keyboard_actions(rng):
@@ -253,10 +258,11 @@ class InputOrderTest(unittest.TestCase):
         self.assertGreater(listener.answered, 0, "keys asked of the stand-in")
         self.assertEqual(got, expected, f"keyboard script of seed {seed}: {actions}")
 
-    def typed_through_ibus(self, **extra):
-        """IBUS_DIGITS typed at machine speed into the display through IBus,
-        with the slow stand-in listening; the display once every key is
-        answered and the program has taken them all."""
+    def typed_through_ibus(self, input_for, settled, **extra):
+        """The xdotool input `input_for(calculator)` sent at machine speed,
+        its typing through IBus, with the slow stand-in listening; the
+        display once every key is answered, the program has taken them all
+        and `settled(display)` (or the wait for it ran out)."""
         missing = ibus_daemon.missing_tools()
         if missing:
             self.skipTest(f"missing {', '.join(missing)}")
@@ -266,14 +272,14 @@ class InputOrderTest(unittest.TestCase):
                 self.server, {**ibus.env(self.env), "QT_IM_MODULE": "ibus", **extra},
                 self.executable, self.log, TIMEOUT)
             try:
-                x, y = click_points()["display"]
-                self.server.run("xdotool", "mousemove", str(calculator.origin.x + x),
-                                str(calculator.origin.y + y), "click", "1",
-                                "key", "--delay", "0", *IBUS_DIGITS, timeout=TIMEOUT)
+                self.send(input_for(calculator))
                 listener.quiet()
                 handled_all(self.server, calculator.window, TIMEOUT)
-                wait_for(lambda: len(calculator.display_text()) == len(IBUS_DIGITS),
-                         "every digit on the display", TIMEOUT)
+                try:
+                    wait_for(lambda: settled(calculator.display_text()),
+                             "the display to settle", TIMEOUT)
+                except waiting.Timeout:
+                    pass
                 self.assertGreater(listener.answered, 0, "keys asked of the stand-in")
                 return calculator.display_text()
             finally:
@@ -281,13 +287,26 @@ class InputOrderTest(unittest.TestCase):
                 listener.close()
 
     def test_typed_through_ibus_with_a_slow_screen_reader(self):
-        self.assertEqual(self.typed_through_ibus(), IBUS_DIGITS)
+        for lines in IBUS_SCRIPTS:
+            with self.subTest(lines=lines):
+                display = headless_steps(self.replay, lines)[-1][1]
+                typed = self.typed_through_ibus(
+                    lambda calculator: [arg for line in lines
+                                        for arg in self.input_of(line, calculator)],
+                    display.__eq__)
+                self.assertEqual(typed, display)
 
     def test_ibus_fault_without_the_workaround(self):
         """Qt's IBus input method hands the keys back into the wait for the
         screen reader's answer: the later keys come first. Fails once Qt
         queues them, and the holding in screen_reader_keys.h may go."""
-        typed = self.typed_through_ibus(DENTAKU_WITHOUT_QT_WORKAROUNDS="1")
+        def digits_into_the_display(calculator):
+            x, y = click_points()["display"]
+            return ["mousemove", str(calculator.origin.x + x), str(calculator.origin.y + y),
+                    "click", "1", "key", "--delay", "0", *IBUS_DIGITS]
+        typed = self.typed_through_ibus(digits_into_the_display,
+                                        lambda display: len(display) == len(IBUS_DIGITS),
+                                        DENTAKU_WITHOUT_QT_WORKAROUNDS="1")
         self.assertEqual(sorted(typed), sorted(IBUS_DIGITS), "the digits, in some order")
         self.assertNotEqual(typed, IBUS_DIGITS, "the digits out of order")
 

@@ -6,6 +6,7 @@
 #include "class_library/error_box.h"
 #include "class_library/executable_title.h"
 #include "platform/format_settings_reader.h"
+#include "platform/ibus_keys_in_order.h"
 #include "platform/ibus_on_mutter.h"
 #include "platform/quiet_bridge_misses.h"
 #include "platform/seatless_input_guard.h"
@@ -20,6 +21,7 @@ namespace {
 int& PreparePlatform(int& argc, char** argv) {
   AvoidSeatlessInputMethod(argc, argv);
   TalkToIBusItselfOnMutter(argc, argv);
+  AnswerIBusKeysInOrder();
   KeepGlOffWayland(argc, argv);
   return argc;
 }

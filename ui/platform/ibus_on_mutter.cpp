@@ -29,9 +29,7 @@ void TalkToIBusItselfOnMutter(int argc, char** argv) {
   const auto& globals = CompositorGlobalsForQt();
   if (!globals.has_value() || !globals->mutter || !globals->seat) return;
   if (!IBusIsThere()) return;
+  // In IBus's synchronous mode (ibus_keys_in_order.h): without it a click
+  // right after typing overtook the last key ("1+2" then "=" read "1+").
   qputenv("QT_IM_MODULE", "ibus");
-  // Qt's IBus input method hands each key to IBus and goes on with the next
-  // event: a click right after typing overtook the last key ("1+2" then "="
-  // read "1+"). In IBus's synchronous mode it waits for IBus to answer each key.
-  if (!qEnvironmentVariableIsSet("IBUS_ENABLE_SYNC_MODE")) qputenv("IBUS_ENABLE_SYNC_MODE", "1");
 }

@@ -44,8 +44,9 @@ inline constexpr bool kQtLoadsEglForTheTitleBar = QT_VERSION < QT_VERSION_CHECK(
 //   reader of each key twice, once more as IBus hands it back; on mutter Qt
 //   is asked for its IBus input method instead (ibus_on_mutter.h;
 //   scripts/test-gnome, tst_orca_gnome.py's test_fault_without_the_workaround),
-//   in IBus's synchronous mode: without it a click overtook the keys typed
-//   just before it (tst_window_gnome.py's test_machine_speed).
+//   in IBus's synchronous mode (ibus_keys_in_order.h): without it a click
+//   overtook the keys typed just before it (tst_window_gnome.py's
+//   test_machine_speed).
 //   Qt 6.4's Wayland input method knows none of mutter's text inputs, and
 //   composes nothing on GNOME 43 (Debian 12): there too (tst_orca_gnome.py's
 //   test_number_through_the_input_method).
@@ -55,7 +56,11 @@ inline constexpr bool kQtLoadsEglForTheTitleBar = QT_VERSION < QT_VERSION_CHECK(
 //   reader's answer about an earlier key, which it overtakes: a burst of
 //   digits came out last first, on X11 as on Wayland. Such keys are held and
 //   delivered after it, in order (screen_reader_keys.h; e2e.input_order's
-//   test_ibus_fault_without_the_workaround).
+//   test_ibus_fault_without_the_workaround). A key whose answer was in by
+//   the time Qt looked went through the queue instead, and the held keys
+//   overtook it ("1234567890123" as "1345678901232" on a busy machine):
+//   IBus's synchronous mode sends every key through the queue
+//   (ibus_keys_in_order.h).
 
 // Kept on every Qt, in the class library: a line edit that comes out of an
 // undo or a redo with its selection or its caret outside the text, which Qt 6.4,
