@@ -4,8 +4,9 @@ the one a running Qt program loaded."""
 
 import os
 
-# On mutter the calculator talks to IBus itself, each key answered before
-# the next (ui/platform/ibus_on_mutter.cpp); a Qt peer compared with it
+# On mutter the calculator talks to IBus itself (ui/platform/ibus_on_mutter.cpp),
+# each key answered before the next, as everywhere
+# (ui/platform/ibus_keys_in_order.cpp); a Qt peer compared with it
 # there is given the same, or the desktop's part in what is heard or how
 # fast differs between the two.
 ON_MUTTER = {"QT_IM_MODULE": "ibus", "IBUS_ENABLE_SYNC_MODE": "1"}
