@@ -6,7 +6,8 @@
 // when the answer is already in by the time Qt looks (a busy machine), into
 // the window system's queue, which that wait leaves alone. A burst typed
 // through IBus under a screen reader then lost its order: "1234567890123"
-// came out as "1345678901232", the "2" having gone the second way.
+// came out once as "1345678901232", most likely the "2" having gone the
+// second way; and a click right after typing overtook the last key.
 //
 // This asks Qt's IBus input method for IBus's synchronous mode, where it
 // waits for IBus to answer each key and every key goes the second way, in
