@@ -67,6 +67,18 @@ IBUS_DIGITS = "1234567890123"
 IBUS_SCRIPTS = ([f"type {IBUS_DIGITS}"], ["type 12", "+", "type 3", "="])
 
 
+def burst_opening_no_box(run, last=()):
+    """The first of the keyboard bursts from SEED on (ending in `last`) that
+    opens no box, which would take the keys after it at a time that depends
+    on the machine: (seed, actions, what `run(actions)` gave)."""
+    for seed in range(SEED, SEED + 20):
+        actions = keyboard_actions(random.Random(seed)) + list(last)
+        seen = run(actions)
+        if not seen[2]:
+            return seed, actions, seen
+    raise AssertionError("every keyboard script opened a box")
+
+
 def keyboard_actions(rng):
     """Focus moves, key presses by space and clicks on keys, at random."""
     keys = [k for k in click_points() if k != "display"]
@@ -239,16 +251,9 @@ class InputOrderTest(unittest.TestCase):
 
     def test_keyboard_and_focus_with_a_slow_screen_reader(self):
         # A burst of focus moves, key presses by space and clicks that opens
-        # no box (a box would take the keys sent after it at a time that
-        # depends on the machine); the same burst then, with every key
-        # slow to be answered, must move the focus the same way.
-        for seed in range(SEED, SEED + 20):
-            actions = keyboard_actions(random.Random(seed))
-            expected = self.keyboard_run(actions)
-            if not expected[2]:
-                break
-        else:
-            self.fail("every keyboard script opened a box")
+        # no box; the same burst then, with every key slow to be answered,
+        # must move the focus the same way.
+        seed, actions, expected = burst_opening_no_box(self.keyboard_run)
         self.assertGreater(len(expected[0]), 10, "focus moves seen with nobody listening")
         listener = KeyListener(self.env)
         try:

@@ -25,7 +25,6 @@ on the session's accessibility bus, as a screen reader reads it.
 """
 
 import os
-import random
 import sys
 import tempfile
 
@@ -240,16 +239,9 @@ class WaylandWindowTest(tst_input_order.InputOrderTest):
                 self.assertEqual(calculator.display_text(), shown)
 
     def test_focus_moves_as_on_x11(self):
-        # As in tst_input_order: a burst that opens no box, which would take
-        # the keys after it at a time that depends on the machine.
         reference = self.x11_reference()
-        for seed in range(tst_input_order.SEED, tst_input_order.SEED + 20):
-            actions = tst_input_order.keyboard_actions(random.Random(seed)) + [LAST_MOVE]
-            expected = reference.keyboard_run(actions)
-            if not expected[2]:
-                break
-        else:
-            self.fail("every keyboard script opened a box")
+        seed, actions, expected = tst_input_order.burst_opening_no_box(reference.keyboard_run,
+                                                                       [LAST_MOVE])
         self.assertGreater(len(expected[0]), 10, "focus moves seen on X11")
         got = self.focus_run(actions, expected)
         self.assertEqual(got, expected, f"keyboard script of seed {seed}: {actions}")
