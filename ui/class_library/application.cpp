@@ -8,6 +8,7 @@
 #include "platform/format_settings_reader.h"
 #include "platform/ibus_keys_in_order.h"
 #include "platform/ibus_on_mutter.h"
+#include "platform/pointer_frames_in_order.h"
 #include "platform/quiet_bridge_misses.h"
 #include "platform/seatless_input_guard.h"
 #include "platform/wayland_without_gl.h"
@@ -30,6 +31,7 @@ int& PreparePlatform(int& argc, char** argv) {
 
 TApplication::TApplication(int& argc, char** argv)
     : QApplication(PreparePlatform(argc, argv), argv) {
+  KeepPointerFramesInOrderWithKeys();
   QuietBridgeMisses();
   ReadFormatSettings();
   title_ = TitleFromExecutablePath(applicationFilePath());

@@ -20,6 +20,14 @@ inline bool QtWorkaroundsOff() {
 // (wayland.no_gl, test_fault_without_the_workaround).
 inline constexpr bool kQtLoadsEglForTheTitleBar = QT_VERSION < QT_VERSION_CHECK(6, 8, 0);
 
+// On Wayland, Qt 6.11 holds back a pointer frame read right behind another
+// (within 100 µs) for a 0 ms timer, and the keys read with it overtake it: a
+// click with keys right behind it focused the key without pressing it
+// (pointer_frames_in_order.h; the Wayland window tests'
+// test_click_fault_without_the_workaround). Qt 6.4 and 6.8 deliver each frame
+// as it comes.
+inline constexpr bool kQtHoldsPointerFramesBehindKeys = QT_VERSION >= QT_VERSION_CHECK(6, 11, 0);
+
 // Checked at run time (scripts/find-qt-faults turns them off), kept on every
 // Qt: the activation after a box closed (window_activation.h), whose
 // unchecked read of the focus window's platform window is still in Qt
