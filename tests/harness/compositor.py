@@ -26,6 +26,31 @@ from harness.waiting import DEFAULT_TIMEOUT, log_tail, output_path, wait_until
 BACKGROUND = (0x20, 0x40, 0x60)
 
 
+def round_trip_at(path):
+    """Returns once the Wayland compositor listening at `path` has answered a
+    wl_display.sync of a new client of its own: it has been through its
+    event loop since, and what it sent its clients before is on their way.
+    OSError when it cannot be reached or hangs up."""
+    with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as client:
+        client.settimeout(DEFAULT_TIMEOUT)
+        client.connect(path)
+        # wl_display (object 1) sync (opcode 0), its callback new id 2.
+        client.sendall(struct.pack("<IHHI", 1, 0, 12, 2))
+        received = b""
+        while True:
+            while len(received) >= 8:
+                sender, opcode, size = struct.unpack_from("<IHH", received)
+                if len(received) < size:
+                    break
+                if sender == 2 and opcode == 0:  # wl_callback.done
+                    return
+                received = received[size:]
+            chunk = client.recv(4096)
+            if not chunk:
+                raise ConnectionError("it hung up")
+            received += chunk
+
+
 class CompositorGone(AssertionError):
     """The compositor ended, or shows no output window, under a test: the
     message says which, with its status and the last lines of its log."""
@@ -159,27 +184,10 @@ class Compositor(Resources):
         and has handled the input that the X server had sent it before this
         call. A compositor that hangs up instead is gone."""
         path = os.path.join(self.client_dir, self.socket)
-        with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as client:
-            client.settimeout(DEFAULT_TIMEOUT)
-            try:
-                client.connect(path)
-                # wl_display (object 1) sync (opcode 0), its callback new id 2.
-                client.sendall(struct.pack("<IHHI", 1, 0, 12, 2))
-                received = b""
-                while True:
-                    while len(received) >= 8:
-                        sender, opcode, size = struct.unpack_from("<IHH", received)
-                        if len(received) < size:
-                            break
-                        if sender == 2 and opcode == 0:  # wl_callback.done
-                            return
-                        received = received[size:]
-                    chunk = client.recv(4096)
-                    if not chunk:
-                        raise ConnectionError("it hung up")
-                    received += chunk
-            except OSError as error:
-                raise self.gone(f"a round trip to {path} ({error})") from None
+        try:
+            round_trip_at(path)
+        except OSError as error:
+            raise self.gone(f"a round trip to {path} ({error})") from None
 
     # The output, as a window of the X server
 

@@ -38,6 +38,7 @@ import shutil
 import subprocess
 import sys
 
+from harness.compositor import round_trip_at
 from harness.image import Geometry, Image
 from harness.processes import Programs, start_reporting, stop_process
 from harness.resources import Resources
@@ -499,6 +500,13 @@ class GnomeSession(Resources):
         self.move(x, y)
         self._notify("NotifyPointerButton", "(ib)", BTN_LEFT, True)
         self._notify("NotifyPointerButton", "(ib)", BTN_LEFT, False)
+
+    def round_trip(self):
+        """Returns once mutter has answered a wl_display.sync of a new client
+        of its own, through the event loop that hands the seat's input on
+        to the programs: the input sent before (mutter's input thread takes
+        each call within microseconds) has gone out to them."""
+        round_trip_at(os.path.join(self.runtime_dir, self.wayland_display))
 
     # The screen
 

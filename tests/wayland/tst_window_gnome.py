@@ -12,19 +12,18 @@ API, as a remote seat sends them, one call each, back to back; Qt takes
 GNOME's colours.
 
 Exits 77 (skipped) when GNOME Shell, PipeWire, Xvfb or python3-gi is
-missing. On GNOME Shell 50 and later (Debian testing) the focus moves are
-skipped unless DENTAKU_ANY_GNOME=1 (scripts/test-desktop-orca sets it):
-there a click on a key right after keys focused the key and did not press
-it, now and then (4 of 13 runs: twice on AC after the first two keys,
-twice on "-").
-Cause not yet found.
+missing. On GNOME Shell 50 (Debian testing, Qt 6.11) a click on a key with
+keys right behind it focused the key and did not press it, now and then (4
+of 13 runs of the focus moves), before the program kept Qt 6.11 from holding
+the click's release back behind the keys
+(ui/platform/pointer_frames_in_order.h; test_click_fault_without_the_workaround
+shows it).
 """
 
-import os
 import sys
 
 import window_on_wayland
-from harness.gnome_session import PLAIN_DESKTOP, GnomeSession, shell_version
+from harness.gnome_session import PLAIN_DESKTOP, GnomeSession
 from harness.gnome_session import missing_tools
 from harness.input_scripts import click_points, line_input
 
@@ -60,13 +59,6 @@ class GnomeWindowTest(window_on_wayland.WaylandWindowTest):
     def window_picture(self, calculator):
         return self.screen().crop(calculator.origin)
 
-    def test_focus_moves_as_on_x11(self):
-        if shell_version() >= CLICK_UNPRESSED_FROM and os.environ.get("DENTAKU_ANY_GNOME") != "1":
-            self.skipTest(f"GNOME Shell {'.'.join(map(str, shell_version()))} now and then "
-                          "leaves a click after keys unpressed (see the usage), not yet "
-                          "mended; DENTAKU_ANY_GNOME=1 runs it")
-        super().test_focus_moves_as_on_x11()
-
     # The seat: one RemoteDesktop call for each click and key.
 
     def input_of(self, line, calculator):
@@ -84,10 +76,6 @@ class GnomeWindowTest(window_on_wayland.WaylandWindowTest):
                 self.session.click(origin.x + x, origin.y + y)
             else:
                 self.session.keys(*what)
-
-
-# The first GNOME Shell that left a click after keys unpressed (see the usage).
-CLICK_UNPRESSED_FROM = (50,)
 
 
 if __name__ == "__main__":

@@ -13,25 +13,21 @@ window is found on the Xvfb's own picture of kwin's output, where it
 differs from the desktop behind it.
 
 Exits 77 (skipped) when kwin_wayland, Xwayland, Xvfb or python3-gi is
-missing. The focus moves are skipped on kwin 6.4 and later unless
-DENTAKU_ANY_KWIN=1 (which scripts/test-desktop-orca leaves unset, so that
-its Orca test runs after it; set it by hand in a kept system): on Debian testing
-(kwin 6.7, Qt 6.11) a key sent right after a click was taken before the
-click ("AC" clicked, then Right: the focus went from "AC" to "7", and "AC"
-never acted), though kwin sent the button's release before the key. A
-plain Qt program does the same (a button whose click gives a line edit the
-focus, clicked, then Tab: the focus goes on from the button; with 0.3 s
-between them, from the line edit), so the fault is Qt 6.11's on Wayland,
-not yet worked around. kwin 5.27 and 6.3 (Debian 12, 13; Qt 6.4, 6.8) take
-them in order.
+missing. On Debian testing (kwin 6.7, Qt 6.11) a key sent right after a
+click was taken before the click's release ("AC" clicked, then Right: the
+focus went from "AC" to "7", and "AC" never acted), though kwin sent the
+release before the key: Qt 6.11 held the release back behind the keys read
+with it, in a plain Qt program too. The program keeps it from doing so
+(ui/platform/pointer_frames_in_order.h; test_click_fault_without_the_workaround
+shows the fault). kwin 5.27 and 6.3 (Debian 12, 13; Qt 6.4, 6.8) take them
+in order.
 """
 
-import os
 import sys
 
 import window_on_wayland
 from harness.image import Geometry
-from harness.plasma_session import PlasmaSession, kwin_version, missing_tools
+from harness.plasma_session import PlasmaSession, missing_tools
 from harness.waiting import wait_until
 
 SIZE = window_on_wayland.SIZE
@@ -111,14 +107,6 @@ class PlasmaWindowTest(window_on_wayland.WaylandWindowTest):
         output, origin = self.output(), calculator.origin
         return self.screen().crop(Geometry(origin.x - output.x, origin.y - output.y,
                                            origin.width, origin.height))
-
-    def test_focus_moves_as_on_x11(self):
-        version = kwin_version()
-        if version >= (6, 4) and os.environ.get("DENTAKU_ANY_KWIN") != "1":
-            self.skipTest(f"kwin {'.'.join(map(str, version))}: a key sent right after a click "
-                          "is taken before the click there (Qt 6.11's, see the usage), not yet "
-                          "worked around; DENTAKU_ANY_KWIN=1 runs it")
-        super().test_focus_moves_as_on_x11()
 
     # The seat: XTEST into the nesting Xvfb, as tst_input_order sends it to
     # its own X server (InputOrderTest's input_of).

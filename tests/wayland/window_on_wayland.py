@@ -17,6 +17,10 @@ is on its screen.
   the focus through the same keys as on a private X server beside it.
 - A digit typed into the display, then Tabs and space at once: the digit
   (through IBus on GNOME) and the keys behind it act as on that X server.
+- Keys clicked, each with a key right behind it, while the calculator is
+  busy (stopped, then let go once the desktop has sent it all): taken in
+  the order given, as on that X server; and with Qt 6.11's fault shown
+  with the workaround off (ui/platform/pointer_frames_in_order.h).
 
 The calculator runs as the desktop starts any program: no Qt platform
 named, so Qt takes Wayland, and with no title bar of Qt's own, so that its
@@ -25,6 +29,7 @@ on the session's accessibility bus, as a screen reader reads it.
 """
 
 import os
+import signal
 import sys
 import tempfile
 
@@ -33,7 +38,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(HERE), "e2e"))
 
 import tst_input_order  # noqa: E402
 import tst_window  # noqa: E402
-from harness import atspi_client, x_server  # noqa: E402
+from harness import atspi_client, qt_version, x_server  # noqa: E402
 from harness.atspi_client import AccessibleCalculator, descendants, pump  # noqa: E402
 from harness.form1_layout import WINDOW  # noqa: E402
 from harness.input_scripts import GOLDEN, headless_steps, script_events  # noqa: E402
@@ -49,6 +54,15 @@ LAST_MOVE = ("click", "display")
 EQUALS, DISPLAY = "Equals", "Display"
 # The window's size on the screen: its client area.
 SIZE = (WINDOW.width, WINDOW.height)
+# Digits clicked, each with a key right behind it that moves the focus on:
+# a click taken after its key would leave its digit out of the display.
+CLICKS_WITH_KEYS_BEHIND = [("click", "7"), ("key", "Tab"), ("click", "8"), ("key", "Right"),
+                           ("click", "9"), ("key", "shift+Tab"), ("click", "4"), ("key", "Down"),
+                           ("click", "5"), ("key", "Left"), ("click", "6"), ("key", "Up"),
+                           LAST_MOVE]
+# The first Qt that held a click's release back behind the keys read with it
+# (ui/platform/qt_faults.h).
+QT_HOLDING_POINTER_FRAMES = (6, 11)
 
 
 class SessionBuses:
@@ -259,6 +273,35 @@ class WaylandWindowTest(tst_input_order.InputOrderTest):
         got = self.focus_run(actions, expected)
         self.assertEqual(got, expected, f"keys {actions}")
 
+    def test_clicks_while_busy_as_on_x11(self):
+        """Keys clicked, each with a key right behind it, while the
+        calculator was busy: once it goes on it reads them all at once, and
+        takes them in the order given, as on X11 (Qt 6.11 held each click's
+        release back behind the key read with it: the key moved the focus
+        on, and the click acted on nothing)."""
+        expected = self.x11_reference().keyboard_run(CLICKS_WITH_KEYS_BEHIND)
+        self.assertGreater(len(expected[0]), 5, "focus moves seen on X11")
+        got = self.focus_run(CLICKS_WITH_KEYS_BEHIND, expected, while_busy=True)
+        self.assertEqual(got, expected, f"input {CLICKS_WITH_KEYS_BEHIND}")
+
+    def test_click_fault_without_the_workaround(self):
+        """Qt 6.11's Wayland plugin holds a pointer frame read right behind
+        another back for a timer, and the keys read with it overtake it:
+        without the workaround the clicks read with their keys act on
+        nothing. Fails once Qt delivers them in order, and
+        pointer_frames_in_order.h may go."""
+        running = qt_version.of_program(self.executable)
+        if running[:2] < QT_HOLDING_POINTER_FRAMES:
+            self.skipTest(f"Qt {'.'.join(map(str, running))} delivers each pointer frame as it comes")
+        expected = self.x11_reference().keyboard_run(CLICKS_WITH_KEYS_BEHIND)
+        # The focus goes to the display only with the last click, which the
+        # keys before it have reached by then, pressed or not.
+        got = self.focus_run(CLICKS_WITH_KEYS_BEHIND, expected, while_busy=True,
+                             until=lambda state: state[0][-1:] == [DISPLAY],
+                             DENTAKU_WITHOUT_QT_WORKAROUNDS="1")
+        self.assertNotEqual(got, expected, "the clicks overtaken by the keys behind them")
+        self.assertNotEqual(got[1], expected[1], "a digit clicked left out of the display")
+
     def x11_reference(self):
         """InputOrderTest's own run on the private X server."""
         reference = tst_input_order.InputOrderTest("test_machine_speed")
@@ -267,11 +310,15 @@ class WaylandWindowTest(tst_input_order.InputOrderTest):
                          "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"}
         return reference
 
-    def focus_run(self, actions, expected):
+    def focus_run(self, actions, expected, while_busy=False, until=None, **extra):
         """(focused names, display, box open) once the burst `actions` has
         acted on the desktop, or, when it never gives `expected`, what it
-        gave."""
-        calculator = self.start_calculator()
+        gave; `until`, given, says of that state when the burst has acted
+        instead; `extra` in the calculator's environment. `while_busy`: the
+        calculator is stopped while the desktop sends it the burst, and goes
+        on once the desktop has been through its event loop since, as after
+        a long computation: it then reads the whole burst at once."""
+        calculator = self.start_calculator(**extra)
         pid = calculator.process.pid
         focused = []
 
@@ -293,15 +340,37 @@ class WaylandWindowTest(tst_input_order.InputOrderTest):
         try:
             state()
             focused.clear()
-            self.send(self.actions_input(actions, calculator))
+            if while_busy:
+                self.send_while_stopped(calculator.process.pid,
+                                        self.actions_input(actions, calculator))
+            else:
+                self.send(self.actions_input(actions, calculator))
+            acted = until or (lambda got: got == expected)
             try:
-                atspi_client.wait_for(lambda: state() == expected, "the focus moves made on X11",
+                atspi_client.wait_for(lambda: acted(state()), "the focus moves made on X11",
                                       TIMEOUT)
             except Timeout:
                 pass  # the comparison shows what differs
             return state()
         finally:
             listener.deregister("object:state-changed:focused")
+
+    def send_while_stopped(self, pid, burst):
+        """`burst` sent while the program `pid` is stopped; it goes on once
+        the desktop has handled the burst and sent it on."""
+        os.kill(pid, signal.SIGSTOP)
+        try:
+            wait_until(lambda: process_state(pid) == "T", "the calculator to stop", TIMEOUT)
+            self.send(burst)
+            self.session.round_trip()
+        finally:
+            os.kill(pid, signal.SIGCONT)
+
+
+def process_state(pid):
+    """The state letter of process `pid` ("T" once stopped)."""
+    with open(f"/proc/{pid}/stat", encoding="utf-8") as stat:
+        return stat.read().rpartition(")")[2].split()[0]
 
 
 def main(test, doc, missing_tools, session, refusal=lambda: None):
