@@ -100,9 +100,12 @@ def keyboard_burst(actions, origin):
     for kind, what in actions:
         if kind == "key":
             burst += ["key", "--delay", "0", what]
-        else:
-            x, y = points[what]
-            burst += ["mousemove", str(origin.x + x), str(origin.y + y), "click", "--delay", "0", "1"]
+            continue
+        x, y = points[what]
+        burst += ["mousemove", str(origin.x + x), str(origin.y + y)]
+        # "press" holds the left button down on a key, "release" lets it go.
+        burst += {"click": ["click", "--delay", "0", "1"], "press": ["mousedown", "1"],
+                  "release": ["mouseup", "1"]}[kind]
     return burst
 
 

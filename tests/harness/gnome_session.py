@@ -496,10 +496,14 @@ class GnomeSession(Resources):
         """The pointer to monitor pixel (x, y)."""
         self._notify("NotifyPointerMotionAbsolute", "(sdd)", self._stream, float(x), float(y))
 
+    def button(self, pressed):
+        """The left button pressed (held down) or released where the pointer is."""
+        self._notify("NotifyPointerButton", "(ib)", BTN_LEFT, pressed)
+
     def click(self, x, y):
         self.move(x, y)
-        self._notify("NotifyPointerButton", "(ib)", BTN_LEFT, True)
-        self._notify("NotifyPointerButton", "(ib)", BTN_LEFT, False)
+        self.button(True)
+        self.button(False)
 
     def round_trip(self):
         """Returns once mutter has answered a wl_display.sync of a new client

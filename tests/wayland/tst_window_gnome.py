@@ -71,11 +71,15 @@ class GnomeWindowTest(window_on_wayland.WaylandWindowTest):
     def send(self, burst):
         points = click_points()
         for kind, what, origin in burst:
-            if kind == "click":
-                x, y = points[what]
-                self.session.click(origin.x + x, origin.y + y)
-            else:
+            if kind in ("key", "keys"):
                 self.session.keys(*what)
+                continue
+            x, y = points[what]
+            if kind == "click":
+                self.session.click(origin.x + x, origin.y + y)
+            else:  # the button held down on a key ("press") or let go there
+                self.session.move(origin.x + x, origin.y + y)
+                self.session.button(kind == "press")
 
 
 if __name__ == "__main__":

@@ -55,11 +55,13 @@ EQUALS, DISPLAY = "Equals", "Display"
 # The window's size on the screen: its client area.
 SIZE = (WINDOW.width, WINDOW.height)
 # Digits clicked, each with a key right behind it that moves the focus on:
-# a click taken after its key would leave its digit out of the display.
+# a click taken after its key would leave its digit out of the display. Then
+# a key held down under the mouse while Tab moves the focus off it: it drops
+# its press, and letting it go presses nothing, as on X11.
 CLICKS_WITH_KEYS_BEHIND = [("click", "7"), ("key", "Tab"), ("click", "8"), ("key", "Right"),
                            ("click", "9"), ("key", "shift+Tab"), ("click", "4"), ("key", "Down"),
                            ("click", "5"), ("key", "Left"), ("click", "6"), ("key", "Up"),
-                           LAST_MOVE]
+                           ("press", "3"), ("key", "Tab"), ("release", "3"), LAST_MOVE]
 # The first Qt that held a click's release back behind the keys read with it
 # (ui/platform/qt_faults.h).
 QT_HOLDING_POINTER_FRAMES = (6, 11)
