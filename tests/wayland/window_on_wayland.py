@@ -343,8 +343,7 @@ class WaylandWindowTest(tst_input_order.InputOrderTest):
             state()
             focused.clear()
             if while_busy:
-                self.send_while_stopped(calculator.process.pid,
-                                        self.actions_input(actions, calculator))
+                self.send_while_stopped(pid, self.actions_input(actions, calculator))
             else:
                 self.send(self.actions_input(actions, calculator))
             acted = until or (lambda got: got == expected)
