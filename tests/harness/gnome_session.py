@@ -7,8 +7,8 @@ bus with the machine's services (the accessibility bus, dconf, the portals
 are started on it as they are asked for), PipeWire and WirePlumber (mutter
 sends the screen cast that the remote desktop needs through them), and
 `gnome-shell --headless --wayland --virtual-monitor WxH`, which starts
-Xwayland (Orca 48 needs an X display) and IBus as it does for any user.
-Settings live in dconf under a throwaway HOME.
+Xwayland (Orca 48 needs an X display) and IBus as it does for any user
+(once: IBUS_DAEMON_ONCE). Settings live in dconf under a throwaway HOME.
 
 Input goes in one RemoteDesktop session for the whole test, as a remote
 desktop client sends it: CreateSession, a ScreenCast session on it with a
@@ -34,6 +34,7 @@ import functools
 import glob
 import os
 import re
+import shlex
 import shutil
 import subprocess
 import sys
@@ -81,9 +82,27 @@ NO_SCREEN_LOCK = (("org.gnome.desktop.screensaver", "lock-enabled", "false"),
 # still just as its start-up loads the desktop's picture in a thread of its
 # own (Debian's default, which it then cannot read); with none to load,
 # that thread is not there. GNOME 48 forks through the shell's own C function,
-# and keeps its picture: there the picture's absence changes the timing of
-# the shell's start-up, and IBus was left without an engine more often.
+# and keeps its picture: there the picture's absence changed the timing of
+# the shell's start-up, and IBus was left without an engine more often
+# (IBUS_DAEMON_ONCE says why, and how the session avoids it now).
 NO_PICTURE = (("org.gnome.desktop.background", "picture-options", "none"),)
+# The ibus-daemon that GNOME Shell finds first on its PATH: the real one
+# ({daemon}), started only while no other start of it runs ({lock} held).
+# Without a systemd user manager (which runs IBus's unit, and the shell
+# then starts no daemon) GNOME Shell starts ibus-daemon as it starts, and
+# again with --replace as Xwayland comes up; in every session, so the
+# shell's first calls to IBus went to a daemon that was being replaced.
+# Its IBus manager, when one of them fails ("The connection is closed",
+# from IBusManager._onConnected), clears what it has set up, by then with
+# the new daemon too if that answered first: most likely why the input
+# source was once in a while never given to IBus ("No global engine" from
+# `ibus engine`, after that failure in the shell's log: 1 Orca test of 12
+# on GNOME 48 with the machine busy). With the second start refused, one
+# daemon runs from the start, as under Debian's unit, without XIM (which
+# Xwayland's session scripts start where mutter runs them).
+IBUS_DAEMON_ONCE = """#!/bin/sh
+exec flock --nonblock --conflict-exit-code 0 {lock} {daemon} "$@"
+"""
 # The first GNOME Shell known to fork ibus-daemon in C.
 FORKS_IN_C = (48,)
 
@@ -189,6 +208,7 @@ class GnomeSession(Resources):
         warned = os.path.join(self.base_env()["XDG_DATA_HOME"], LOCK_WARNING_SHOWN)
         os.makedirs(os.path.dirname(warned))
         open(warned, "w").close()
+        self._write_ibus_daemon_once()
         self._at_exit(self._programs.stop_all)
         self.system_address = self._start_bus("system", SYSTEM_BUS_CONFIG)
         self.session_address = self._start_bus("session", None)
@@ -198,6 +218,23 @@ class GnomeSession(Resources):
         self._start_pipewire()
         self._start_shell()
         self._start_remote_desktop()
+
+    def _write_ibus_daemon_once(self):
+        """IBUS_DAEMON_ONCE in the session's own folder of programs, which
+        base_env() puts first on the PATH."""
+        daemon = shutil.which("ibus-daemon")
+        if daemon is None:
+            return
+        os.mkdir(self._programs_folder())
+        path = os.path.join(self._programs_folder(), "ibus-daemon")
+        with open(path, "w") as script:
+            script.write(IBUS_DAEMON_ONCE.format(
+                lock=shlex.quote(os.path.join(self.runtime_dir, "ibus-daemon.lock")),
+                daemon=shlex.quote(daemon)))
+        os.chmod(path, 0o755)
+
+    def _programs_folder(self):
+        return os.path.join(self.runtime_dir, "bin")
 
     def base_env(self):
         """The environment of everything in the session before the shell
@@ -217,7 +254,8 @@ class GnomeSession(Resources):
                    # that are written in Python (Anthy's) run on the Python
                    # that has Debian's modules, the one the harness runs on,
                    # not on another that the caller's PATH names first.
-                   PATH=os.pathsep.join([os.path.dirname(sys.executable), env.get("PATH", "")]))
+                   PATH=os.pathsep.join([self._programs_folder(),
+                                         os.path.dirname(sys.executable), env.get("PATH", "")]))
         if self.system_address:
             env["DBUS_SYSTEM_BUS_ADDRESS"] = self.system_address
         if self.session_address:
