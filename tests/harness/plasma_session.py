@@ -38,6 +38,7 @@ import tempfile
 
 from harness import seat, x_server
 from harness.desktops import Kwin, plain_kwin
+from harness.image import Geometry
 from harness.session_bus import missing_gio
 from harness.waiting import DEFAULT_TIMEOUT, wait_until
 
@@ -51,6 +52,13 @@ KEYBOARD_MONITOR = "org.freedesktop.a11y.Manager"
 PORTAL = "org.freedesktop.portal.Desktop"
 # kwin's list of the keyboards whose keys bypass the input method.
 SKIPS_INPUT_METHOD = "KWIN_DEVICE_SKIPS_INPUT_METHOD"
+# Where kwin puts each new window: at the output's centre, named rather than
+# left to the release's default, so that a test knows where a new window
+# will be before any picture shows it (new_window_place).
+CENTRED_PLACEMENT = """
+[Windows]
+Placement=Centered
+"""
 
 
 def missing_tools():
@@ -204,6 +212,8 @@ class PlasmaSession(Kwin):
 
     def command(self, env):
         args, env = super().command(env)
+        with open(os.path.join(env["XDG_CONFIG_HOME"], "kwinrc"), "a") as config:
+            config.write(CENTRED_PLACEMENT)
         xwayland = ["--xwayland", "--xwayland-display", self.x_display]
         for fd in self._x_sockets.fds():
             xwayland += ["--xwayland-fd", str(fd)]
@@ -218,6 +228,15 @@ class PlasmaSession(Kwin):
             # on a desktop's named keyboards.
             env[SKIPS_INPUT_METHOD] = "dentaku-no-such-keyboard"
         return args + xwayland + list(self.kwin_args), env
+
+    def new_window_place(self, size):
+        """The Geometry, on the nesting X server's screen, where kwin puts
+        a new window of `size` (width, height) without a frame: the
+        output's centre (CENTRED_PLACEMENT)."""
+        _, output = self.output("the place of a new window")
+        width, height = size
+        return Geometry(output.x + (output.width - width) // 2,
+                        output.y + (output.height - height) // 2, width, height)
 
     def pass_fds(self):
         return tuple(self._x_sockets.fds())

@@ -81,23 +81,27 @@ class PlasmaWindowTest(window_on_wayland.WaylandWindowTest):
         return Geometry(output.x + left, output.y + top, right - left, bottom - top)
 
     def check_placement(self, calculator):
-        # kwin 6.7 showed, just after the window had become active, an
-        # output without it, or with the last window of the same size that
-        # had left (3 runs of 10, after the golden scripts' replays): the
-        # window is waited for where it was found.
+        # kwin 6.7 nested in Xvfb showed, on the first one or two pictures
+        # taken after the window had become active, its output as with no
+        # window (12 runs of 30, each time the same picture of its empty
+        # output), though the calculator's surface stayed mapped
+        # (WAYLAND_DEBUG): an old picture that kwin presents again, not the
+        # calculator's doing. The window is waited for where it was found.
         wait_until(lambda: self.windows_bounds() == calculator.origin,
                    "the calculator's window where it was found", window_on_wayland.TIMEOUT,
                    interval=0.05)
 
     def locate(self, timeout):
-        """The windows' bounds, once they are of the calculator's size: it is
-        the one window there."""
+        """The place kwin gives the new window, once the output shows a
+        window there and nothing else. Known before any picture: a picture
+        that kwin presents again late (check_placement) or a window that
+        is leaving could show a window of the same size elsewhere, and the
+        clicks would go there; one at this place is where the calculator's
+        clicks belong, whichever picture showed it."""
         self.session.park_pointer()
-
-        def found():
-            box = self.windows_bounds()
-            return box if box is not None and (box.width, box.height) == SIZE else None
-        return wait_until(found, "the calculator's window on kwin's output", timeout,
+        place = self.session.new_window_place(SIZE)
+        return wait_until(lambda: self.windows_bounds() == place and place,
+                          f"the calculator's window on kwin's output at {place}", timeout,
                           interval=0.1)
 
     def screen(self):
