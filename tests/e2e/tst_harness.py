@@ -14,6 +14,7 @@ import unittest
 from unittest import mock
 
 from harness import desktops, orca_desktop, x_server
+from harness.waiting import Timeout
 from harness.x_server import XServer, XvfbEnded
 
 
@@ -70,6 +71,24 @@ class BadInput(unittest.TestCase):
             with mock.patch.object(orca_desktop, "WRAPPER", fake.name):
                 with self.assertRaisesRegex(RuntimeError,
                                             r"Orca ended \(4\) before it spoke:\n.*no speech here"):
+                    with orca_desktop.OrcaDesktop("C.UTF-8"):
+                        pass
+
+    @unittest.skipIf(orca_desktop.missing_tools(), "Orca's desktop is not installed")
+    def test_an_orca_that_never_greets_shows_where_it_waits(self):
+        """An Orca that hangs before it greets the user: the failure says
+        where its threads are, as the wrapper has them written."""
+        with tempfile.NamedTemporaryFile("w", suffix=".py") as fake:
+            fake.write("import faulthandler, select, sys\n"
+                       "faulthandler.register(int(sys.argv[2]), all_threads=True)\n"
+                       "def waits_for_ever():\n"
+                       "    select.select([], [], [])\n"
+                       "waits_for_ever()\n")
+            fake.flush()
+            with mock.patch.object(orca_desktop, "WRAPPER", fake.name), \
+                    mock.patch.object(orca_desktop, "ORCA_START", 2.0):
+                with self.assertRaisesRegex(Timeout, r"(?s)Orca to start.*its threads:.*"
+                                                     r"line 4 in waits_for_ever"):
                     with orca_desktop.OrcaDesktop("C.UTF-8"):
                         pass
 

@@ -20,6 +20,7 @@ import functools
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -36,6 +37,9 @@ ORCA = "/usr/bin/orca"
 SPEECHD_CONFIG = "/etc/speech-dispatcher"
 ESPEAK_MODULE = "/usr/lib/speech-dispatcher-modules/sd_espeak-ng"
 WRAPPER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "orca_line_buffered.py")
+# The signal on which the wrapper has Orca write where its threads are: one
+# that Orca and GLib leave alone (Orca 51 takes SIGUSR1).
+STACKS_SIGNAL = signal.SIGRTMIN + 1
 
 # "SPEECH OUTPUT: 'text'", then the voice's settings, which from Orca 51 may
 # go on over the next lines.
@@ -46,6 +50,8 @@ SPEECH = re.compile(r"SPEECH OUTPUT: '(.*?)'(?: voice=\S+)? ?(?:\{.*)?\s*$")
 ORCA_START = 180.0
 # Utterances and lines of Orca's output that a failure shows.
 SPEECH_TAIL = 20
+# How long a failure's report waits for Orca's stacks (they come at once).
+STACKS_WAIT = 5.0
 
 
 def missing_tools():
@@ -223,8 +229,37 @@ class OrcaDesktop(Resources):
             f"ended with {self.orca.returncode}" if self.orca.poll() is not None
             else f"running as {self.orca.pid}")
         said = self.speech()[-SPEECH_TAIL:] if self.log_path else []
+        stacks = self._stacks() if self.orca is not None and self.orca.poll() is None else ""
         return (f"Orca {state}; its last words: {said}\n"
-                f"its output:\n{log_tail(self._orca_output, SPEECH_TAIL)}")
+                f"the end of its debug log:\n{log_tail(self.log_path, SPEECH_TAIL)}\n"
+                f"its output:\n{log_tail(self._orca_output, SPEECH_TAIL)}{stacks}")
+
+    def _stacks(self):
+        """Where Orca's threads are, as it writes them on STACKS_SIGNAL (an
+        Orca that never greeted: waiting on what?). Orca is the child of
+        the unshare that gives it its process table."""
+        try:
+            with open(f"/proc/{self.orca.pid}/task/{self.orca.pid}/children") as children:
+                pids = [int(pid) for pid in children.read().split()]
+        except OSError as error:
+            return f"\nno stacks: {error}"
+        if len(pids) != 1:
+            return f"\nno stacks: {len(pids)} children of {self.orca.pid}"
+        before = os.path.getsize(self._orca_output)
+        os.kill(pids[0], STACKS_SIGNAL)
+
+        # Polled here, not with wait_until: a failed wait would ask this
+        # witness again. They are written at once in the signal's handler,
+        # whatever Orca is doing.
+        deadline = time.monotonic() + STACKS_WAIT
+        while time.monotonic() < deadline:
+            with open(self._orca_output, "rb") as output:
+                output.seek(before)
+                text = output.read().decode(errors="replace")
+            if "(most recent call first)" in text:
+                return f"\nits threads:\n{text.rstrip()}"
+            time.sleep(0.05)
+        return f"\nno stacks written in {STACKS_WAIT:g} s"
 
     def _start_speech_dispatcher(self):
         # Debian's configuration with its modules, the sound sent nowhere.
@@ -248,7 +283,8 @@ class OrcaDesktop(Resources):
         self.log_path = os.path.join(self.home, "orca-debug.out")
         open(self.log_path, "w").close()
         self._orca_output = os.path.join(self.home, "orca-output.txt")
-        command = in_own_process_table([orca_interpreter(), WRAPPER, self.log_path])
+        command = in_own_process_table([orca_interpreter(), WRAPPER, self.log_path,
+                                        str(int(STACKS_SIGNAL))])
         with open(self._orca_output, "wb") as output:
             self.orca = self._start("Orca", command, log=output, preexec_fn=killed_with_parent)
         self._witness("Orca", self.describe)

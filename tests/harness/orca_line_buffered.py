@@ -1,14 +1,17 @@
 """Runs Orca with its debug log written line by line.
 
-Usage: orca_line_buffered.py DEBUG-FILE [ORCA-ARGS...]
+Usage: orca_line_buffered.py DEBUG-FILE STACKS-SIGNAL [ORCA-ARGS...]
 
 Orca writes its debug file through Python's default buffer and never
 flushes it, so a test that reads what Orca says while Orca runs would see
 nothing. This opens the debug file line-buffered and then runs Orca's own
-launcher unchanged.
+launcher unchanged. On the signal numbered STACKS-SIGNAL it writes where
+each of its threads is to its standard error, for a test whose wait for
+Orca failed.
 """
 
 import builtins
+import faulthandler
 import runpy
 import sys
 
@@ -25,5 +28,6 @@ def open_line_buffered(file, mode="r", *args, **kwargs):
 
 
 builtins.open = open_line_buffered
-sys.argv = ["orca", "--debug-file", log] + sys.argv[2:]
+faulthandler.register(int(sys.argv[2]), all_threads=True)
+sys.argv = ["orca", "--debug-file", log] + sys.argv[3:]
 runpy.run_path(ORCA, run_name="__main__")
