@@ -577,7 +577,12 @@ class GnomeSession(Resources):
     def wait_for_empty_desktop(self, empty, timeout=DEFAULT_TIMEOUT):
         """Once the monitor shows the desktop as on the shot `empty`, with
         no window on it: the window of a program that has just ended stays
-        on the monitor some tens of milliseconds after it (mutter 48)."""
+        on the monitor a little after it, until mutter has seen the program
+        go and painted again (an ended calculator's, 48 to 98 ms on GNOME 43
+        and 10 to 32 ms on 48, 20 runs each). The frames come in the order
+        mutter paints them, so once one shows the desktop empty the window
+        has gone: it was seen again in none of those 40 runs within a
+        second after."""
         wait_until(lambda: self.windows_bounds(empty) is None,
                    "the windows of the programs that ended to leave the monitor", timeout,
                    interval=0.05)
