@@ -3,6 +3,8 @@ the screen reader's setting on in dconf as GNOME's settings make it
 (orca_wayland.py says how Orca runs there)."""
 
 import re
+import sys
+import time
 
 from harness import orca_wayland, qt_input_method
 from harness.gnome_session import GnomeSession
@@ -13,8 +15,14 @@ from harness.waiting import DEFAULT_TIMEOUT, wait_until
 SCREEN_READER_ON = ("org.gnome.desktop.a11y.applications", "screen-reader-enabled", "true")
 
 # Orca's note, once a minute from its start, that it forgot the objects it
-# had found dead (Orca 48 on; "...cache. Reason: ..." is another clearing).
-FORGOT_THE_DEAD = re.compile(r" - AXObject: Clearing local cache\.$", re.MULTILINE)
+# had found dead: Orca 48's own thread for its objects' lists, or Orca 51's
+# cache manager, which clears each list on a clock of its own, one or more
+# to a line. A clearing with another reason is one on demand, which may come
+# before the shell's objects die.
+FORGOT_THE_DEAD = re.compile(
+    r" - (?:AXObject: Clearing local cache\."
+    r"|AXCacheManager: Invalidating caches? (?:\S+, )*AXObject\.known-dead(?:, \S+)*"
+    r" Reason: Automatic interval-based clearing\.)$", re.MULTILINE)
 
 
 def missing_tools():
@@ -39,20 +47,25 @@ class OrcaOnGnome(orca_wayland.OrcaOnWayland):
             self._wait_for_orca_to_forget_the_shells_dead()
 
     def _wait_for_orca_to_forget_the_shells_dead(self):
-        """Orca 48 keeps the objects it found dead by their address for up
-        to a minute, and an object it meets later at the same address is
-        taken for dead too: its events are dropped. 20 s after its start
-        GNOME Shell runs the deferred work of its hidden overview, which
-        rebuilds the grid of programs, some seventy objects gone at once;
-        a calculator object that Orca met first in the minute after was
-        taken for dead ("15" after "=", the "+" key unsaid: 5 runs of 24
-        on Debian 13 with other sessions busy beside it). The test begins
-        once Orca has forgotten them, at its first periodic clearing, a
-        minute after its start."""
+        """Orca 48 and 51 keep the objects they found dead by their hash,
+        which PyGObject makes the address of the C object, for up to a
+        minute; an object met later at the same address is taken for dead
+        too, and its events are dropped (Orca 43 keeps no such list: it
+        asks the object each time). 20 s after its start GNOME Shell runs
+        the deferred work of its hidden overview, which rebuilds the grid
+        of programs, some seventy objects gone at once; a calculator object
+        that Orca met first in the minute after was taken for dead ("15"
+        after "=", the "+" key unsaid: 5 runs of 24 on Debian 13 with other
+        sessions busy beside it). The test begins once Orca has forgotten
+        them, at its first periodic clearing, a minute after its start."""
         def forgot():
             with open(self.log_path, encoding="utf-8", errors="replace") as log:
                 return FORGOT_THE_DEAD.search(log.read())
+        started = time.monotonic()
         wait_until(forgot, "Orca to forget the objects it found dead", 2 * DEFAULT_TIMEOUT)
+        print(f"waited {time.monotonic() - started:.0f} s for Orca "
+              f"{'.'.join(map(str, orca_version()))} to forget the objects it found dead",
+              file=sys.stderr, flush=True)
 
     @property
     def gnome(self):

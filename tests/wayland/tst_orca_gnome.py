@@ -10,9 +10,7 @@ PATH-TO-MINIMAL-WINDOW: bench/minimal_window.cpp built, the plain Qt line
 edit set beside the calculator's display under IBus with Anthy.
 
 Exits 77 (skipped) when GNOME Shell, PipeWire, Orca or python3-gi is
-missing, and on GNOME Shell 50 and later unless DENTAKU_ANY_GNOME=1
-(scripts/test-desktop-orca sets it): there, with Debian's Orca 51, the wait
-for Orca to forget the objects it found dead timed out in every case.
+missing.
 """
 
 import functools
@@ -22,7 +20,6 @@ import subprocess
 import sys
 
 import orca_on_wayland
-from harness.gnome_session import shell_version
 from harness.orca_gnome import OrcaOnGnome, missing_tools
 from harness.waiting import DEFAULT_TIMEOUT, wait_until, witness
 
@@ -94,23 +91,5 @@ class GnomeOrcaTest(orca_on_wayland.WaylandOrcaTest):
             functools.partial(OrcaOnGnome, settings=ANTHY_IN_HIRAGANA), "１２")
 
 
-# The first GNOME Shell (with Orca 51 beside it in Debian) where the wait
-# for Orca to forget the objects it found dead timed out (see the usage).
-DEAD_NOT_FORGOTTEN_FROM = (50,)
-
-
-def missing_here():
-    """What the test lacks here: a tool, or a GNOME Shell before
-    DEAD_NOT_FORGOTTEN_FROM."""
-    missing = missing_tools()
-    if not missing and shell_version() >= DEAD_NOT_FORGOTTEN_FROM and \
-            os.environ.get("DENTAKU_ANY_GNOME") != "1":
-        missing.append(f"a GNOME Shell before {DEAD_NOT_FORGOTTEN_FROM[0]} (with this "
-                       f"{'.'.join(map(str, shell_version()))} and its Orca the wait for Orca "
-                       "to forget the objects it found dead timed out; DENTAKU_ANY_GNOME=1 "
-                       "runs it)")
-    return missing
-
-
 if __name__ == "__main__":
-    sys.exit(orca_on_wayland.main(GnomeOrcaTest, __doc__, missing_here))
+    sys.exit(orca_on_wayland.main(GnomeOrcaTest, __doc__, missing_tools))
