@@ -182,6 +182,9 @@ class AccessibilityTest(unittest.TestCase):
                                       f"{sorted(controls)}")
         self.assertEqual(display.get_role(), Atspi.Role.TEXT)
         self.assertTrue(display.get_state_set().contains(Atspi.StateType.EDITABLE))
+        # One line, as GTK's entry says of itself: Orca 51 speaks by itself
+        # what Return inserts into an edit that does not say so.
+        self.assertTrue(display.get_state_set().contains(Atspi.StateType.SINGLE_LINE))
         TABLE.append((locale, "display", display.get_role_name(), display.get_name(),
                       display.get_description()))
         for caption in ["+", "-", "×", "÷", "=", "AC", ".", *"0123456789"]:
@@ -189,6 +192,7 @@ class AccessibilityTest(unittest.TestCase):
             self.assertIsNotNone(key, f"key {caption!r}: no control named "
                                       f"{expected[caption]!r}: {sorted(controls)}")
             self.assertEqual(key.get_role(), Atspi.Role.PUSH_BUTTON, caption)
+            self.assertFalse(key.get_state_set().contains(Atspi.StateType.SINGLE_LINE), caption)
             TABLE.append((locale, f'key "{caption}"', key.get_role_name(), key.get_name(),
                           key.get_description()))
         # Every key has its own name: 17 keys and the display.
@@ -321,6 +325,29 @@ class AccessibilityTest(unittest.TestCase):
                       alert.get_description()))
         self.server.keys("Return")
         wait_for(lambda: not session.alerts(), "the error box to go")
+
+    def test_single_line_is_all_the_workaround_adds(self):
+        """Qt's bridge says of no line edit that it is single-line: with the
+        workarounds off the display is not (single_line_edits.h), and every
+        object, the display too, is otherwise in the very states it is in
+        with them on, the display focused as the window comes."""
+        states = {}
+        for off in (False, True):
+            with self.running_in("C.UTF-8", {"DENTAKU_WITHOUT_QT_WORKAROUNDS": "1"} if off
+                                 else {}) as session:
+                controls = session.controls()
+                display = controls[EXPECTED["C.UTF-8"]["display"]]
+
+                def now(node):
+                    node.clear_cache()  # the states as the program gives them now
+                    return set(node.get_state_set().get_states())
+                wait_for(lambda: Atspi.StateType.FOCUSED in now(display), "the display focused")
+                states[off] = {name: now(node) for name, node in controls.items()}
+        display = EXPECTED["C.UTF-8"]["display"]
+        self.assertEqual(states[False][display] - states[True][display],
+                         {Atspi.StateType.SINGLE_LINE})
+        states[False][display].discard(Atspi.StateType.SINGLE_LINE)
+        self.assertEqual(states[False], states[True])
 
     def bridge_misses(self):
         """How many times the calculators' output says that Qt's bridge

@@ -147,18 +147,19 @@ class WaylandOrcaTest(tst_orca.OrcaTest):
         """A Japanese user's input method composing in hiragana on
         `desktop_of(locale)`: "12" composed on the display and committed
         with Return gives `committed` (the input method's digits, full or
-        half width), spoken once more than Orca speaks the commit into a
-        plain Qt line edit under the input method the calculator takes
-        there (the desktop's qt_peer_env; both must load the same): once,
-        by the calculator's announcement, where Orca says only the key (48
-        and before); twice where Orca itself
-        presents what Return inserts into an edit that does not say it is
-        single-line, which Qt's bridge never says of a line edit (51; a GTK
-        entry says so, and Orca is quiet there). The same is done side by
-        side on a plain Qt line edit and a GTK entry, and the calculator's
-        window is announced again, while composing and at the commit, no
-        more often than theirs: what the desktop and Orca do to all three is
-        theirs. Returns what Orca said, by window."""
+        half width), spoken once, by the calculator's announcement, in the
+        words the result after "=" is spoken in. The same is done side by
+        side on a plain Qt line edit (under the input method the calculator
+        takes there, the desktop's qt_peer_env; both must load the same)
+        and a GTK entry, the evidence of what the desktop and Orca do by
+        themselves: Orca 51 speaks what Return inserts into an edit that
+        does not say it is single-line, which Qt's bridge never says of a
+        line edit (the plain one is heard once, from Orca; the calculator
+        says it of its display, single_line_edits.h), and is quiet in the
+        GTK entry, which says it; Orca 43 and 48 speak neither. The
+        calculator's window is announced again, while composing and at the
+        commit, no more often than theirs: what the desktop and Orca do to
+        all three is theirs. Returns what Orca said, by window."""
         if "ja_JP.utf8" not in subprocess.run(["locale", "-a"], capture_output=True,
                                               text=True).stdout.split():
             self.skipTest("no ja_JP.UTF-8 locale here")
@@ -178,9 +179,11 @@ class WaylandOrcaTest(tst_orca.OrcaTest):
         print(f"what Orca said: {heard}", file=sys.stderr, flush=True)
         self.assertEqual(methods["Form1"], methods[QT_PEER],
                          "the calculator and the plain Qt line edit took different input methods")
-        by_orca = self.display_text_heard(heard[QT_PEER]["commit"], committed)
-        self.assertEqual(self.display_text_heard(heard["Form1"]["commit"], committed), 1 + by_orca,
-                         f"{heard['Form1']}; the plain Qt line edit's: {heard[QT_PEER]}")
+        peers = f"the plain Qt line edit's: {heard[QT_PEER]}; the GTK entry's: {heard[GTK_PEER]}"
+        self.assertEqual(self.display_text_heard(heard["Form1"]["commit"], committed), 1,
+                         f"{heard['Form1']}; {peers}")
+        self.assertEqual(self.announcements(heard["Form1"]["commit"]), [committed],
+                         f"{heard['Form1']}; {peers}")
         again = {title: sum(u.startswith(title) for u in h["composing"] + h["commit"])
                  for title, h in heard.items()}
         self.assertLessEqual(again["Form1"], min(again[QT_PEER], again[GTK_PEER]),

@@ -11,6 +11,7 @@
 #include "platform/pointer_frames_in_order.h"
 #include "platform/quiet_bridge_misses.h"
 #include "platform/seatless_input_guard.h"
+#include "platform/single_line_edits.h"
 #include "platform/wayland_without_gl.h"
 #include "platform/window_activation.h"
 
@@ -33,6 +34,7 @@ TApplication::TApplication(int& argc, char** argv)
     : QApplication(PreparePlatform(argc, argv), argv) {
   KeepPointerFramesInOrderWithKeys();
   QuietBridgeMisses();
+  SayLineEditsAreSingleLine();
   ReadFormatSettings();
   title_ = TitleFromExecutablePath(applicationFilePath());
   Application = this;

@@ -69,6 +69,15 @@ inline constexpr bool kQtHoldsPointerFramesBehindKeys = QT_VERSION >= QT_VERSION
 //   overtook it ("1234567890123" as "1345678901232" on a busy machine):
 //   IBus's synchronous mode sends every key through the queue
 //   (ibus_keys_in_order.h).
+// - the display's states: Qt's bridge says of no line edit that it is
+//   single-line (6.4, 6.8, 6.11: Qt has a multi-line state only), and Orca
+//   51 speaks by itself what Return inserts into an edit that is not, so a
+//   number an input method commits into the display was heard from Orca
+//   and again from the announcement Orca 43 and 48 need. The bridge's
+//   answer for a line edit's states gets the single-line state added
+//   (single_line_edits.h; e2e.accessibility's
+//   test_single_line_is_all_the_workaround_adds; what Orca says, in
+//   tests/wayland/orca_on_wayland.py's number_through_the_input_method).
 
 // Kept on every Qt, in the class library: a line edit that comes out of an
 // undo or a redo with its selection or its caret outside the text, which Qt 6.4,
@@ -82,12 +91,6 @@ inline constexpr bool kQtHoldsPointerFramesBehindKeys = QT_VERSION >= QT_VERSION
 // read, the portal refuses it, and Qt logs a warning. Desktops start the
 // portal before any program of the user's (tests/harness/plasma_session.py
 // does the same; the calculator's log in tests/wayland/orca_on_wayland.py).
-
-// Not worked around, as Qt's bridge gives no way to say it: no line edit is
-// single-line over AT-SPI, and Orca 51 speaks what Return inserts into an
-// edit that is not, so a number an input method commits into the display is
-// heard from Orca and again from the calculator's announcement
-// (tests/wayland/orca_on_wayland.py, number_through_the_input_method).
 
 // Not worked around, as it is bounded: from Qt 6.8 on, each error box scales
 // its icon anew into QPixmapCache, never found there again, up to the cache's
