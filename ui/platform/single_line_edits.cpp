@@ -71,7 +71,9 @@ class SingleLineStates : public QDBusVirtualObject {
 
 QPointer<SingleLineStates> g_standing;
 
-// Takes the bridge's place on the bus once it is there.
+// Takes the bridge's place on the bus once it is there: straight after the
+// bridge first tells the accessibility bus of the program. A call that came
+// in the microseconds between the two calls here would find no object.
 void StandForTheBridge() {
   QDBusConnection bus{QString::fromLatin1(kBridgeConnection)};
   if (g_standing != nullptr || !bus.isConnected()) return;
