@@ -39,6 +39,10 @@ DISPLAYS = (100, 30000)
 ATTEMPTS = 10
 
 
+# X11's keysym of the compose key.
+MULTI_KEY = 0xff20
+
+
 class XvfbEnded(RuntimeError):
     """Xvfb ended before it was ready: its display number is taken."""
 
@@ -79,6 +83,7 @@ class XServer(Resources):
                                     "in use, or Xvfb cannot start here (run it by hand to see "
                                     "why)") from None
         self.display = ":" + number
+        self._give_the_compose_key_a_keycode()
         # Its programs end before it.
         self._at_exit(self._programs.stop_all)
         self._witness(f"the X server {self.display}", self.describe)
@@ -98,6 +103,24 @@ class XServer(Resources):
             f"Xvfb on :{display}", "display number", ended=XvfbEnded)
         self._at_exit(stop_process, process)
         return number
+
+    def _give_the_compose_key_a_keycode(self):
+        """The compose key (Multi_key) on the last keycode that has no key,
+        as on a keyboard that has one. Xvfb's keymap has none, and xdotool
+        binds a keysym it cannot find to a spare keycode for the moment of
+        the press and takes it back: a program that reads the changed keymap
+        only after that gets a key without a keysym (Qt composed nothing, and
+        Orca 43, told of the key, failed on it with a TypeError)."""
+        connection = Xlib.display.Display(self.display)
+        try:
+            first = connection.display.info.min_keycode
+            mapping = connection.get_keyboard_mapping(
+                first, connection.display.info.max_keycode - first + 1)
+            free = max(first + i for i, keysyms in enumerate(mapping) if not any(keysyms))
+            connection.change_keyboard_mapping(free, [(MULTI_KEY,) * len(mapping[0])])
+            connection.sync()
+        finally:
+            connection.close()
 
     def describe(self):
         """Its named windows, and where a screenshot of its screen was saved."""
