@@ -36,6 +36,7 @@ import os
 import re
 import shlex
 import shutil
+import stat
 import subprocess
 import sys
 
@@ -170,6 +171,29 @@ def keysym(name):
 def missing_tools():
     missing = [tool for tool in PROGRAMS if shutil.which(tool) is None]
     return missing + missing_gio() + missing_packages()
+
+
+# Where X servers, Xwayland among them, put their sockets.
+X11_SOCKETS = "/tmp/.X11-unix"
+
+
+def x11_socket_directory_ready():
+    """Returns once X11's socket directory is there, writable by all and
+    sticky, as a booted system makes it (systemd-tmpfiles). mutter will not
+    start Xwayland otherwise. In a system never booted, as a throwaway,
+    the first X server makes it with mkdir, then chmod: a shell started
+    beside it that looked in between found it "not writable" and ended.
+    Made here the same way where it is missing, and waited for."""
+    try:
+        os.mkdir(X11_SOCKETS)
+        os.chmod(X11_SOCKETS, 0o1777)
+    except FileExistsError:
+        pass
+
+    def ready():
+        mode = os.lstat(X11_SOCKETS).st_mode
+        return stat.S_ISDIR(mode) and mode & 0o1022 == 0o1022
+    wait_until(ready, f"{X11_SOCKETS} to be writable by all and sticky")
 
 
 class GnomeSession(Resources):
@@ -323,6 +347,7 @@ class GnomeSession(Resources):
             self._programs.start(["wireplumber"], self.base_env(), log)
 
     def _start_shell(self):
+        x11_socket_directory_ready()
         self.wayland_display = "wayland-dentaku"
         # No session manager to register with: asked for where the shell has
         # the option (the GNOME Shell of Debian testing no longer has it).
