@@ -344,9 +344,12 @@ class AccessibilityTest(unittest.TestCase):
                 wait_for(lambda: Atspi.StateType.FOCUSED in now(display), "the display focused")
                 states[off] = {name: now(node) for name, node in controls.items()}
         display = EXPECTED["C.UTF-8"]["display"]
-        self.assertEqual(states[False][display] - states[True][display],
-                         {Atspi.StateType.SINGLE_LINE})
-        states[False][display].discard(Atspi.StateType.SINGLE_LINE)
+        # A Qt whose bridge says it itself needs the workaround no more, and
+        # the workaround must then change nothing at all.
+        if Atspi.StateType.SINGLE_LINE not in states[True][display]:
+            self.assertEqual(states[False][display] - states[True][display],
+                             {Atspi.StateType.SINGLE_LINE})
+            states[False][display].discard(Atspi.StateType.SINGLE_LINE)
         self.assertEqual(states[False], states[True])
 
     def bridge_misses(self):
